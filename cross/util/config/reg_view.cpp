@@ -1,0 +1,87 @@
+#include "cross/util/config/reg_view.h"
+
+#include <utility>
+
+#include "cross/util/system/dynamic_library.h"
+#include "cross/util/text/converted_text.h"
+
+namespace {
+
+constexpr REGSAM kViewBits = KEY_WOW64_32KEY | KEY_WOW64_64KEY;
+constexpr std::size_t kMaxKeyPathLength = 511;
+
+constexpr std::pair<std::wstring_view, QwRegView> kViewPrefixes[] = {
+    {L"__%%REG_VIEW_DEFAULT%%", QwRegView::kDefault},
+    {L"__%%REG_VIEW_64%%", QwRegView::k64},
+    {L"__%%REG_VIEW_32%%", QwRegView::k32},
+    {L"__%%REG_VIEW_NATIVE%%", QwRegView::kNative},
+};
+
+// Hands `call` the path and the access mask as Windows wants them.
+LSTATUS InView(HKEY root, std::string_view path, REGSAM access, QwRegView view, const auto& call) {
+  if (!root) return ERROR_INVALID_HANDLE;
+  const std::wstring bare = QwRegStripViewPrefix(QwConvertedText::WideFromAnsi(path), access, view);
+  if (bare.size() > kMaxKeyPathLength) return ERROR_FILENAME_EXCED_RANGE;
+  const LSTATUS status = QwRegApplyView(access, view);
+  return status == ERROR_SUCCESS ? call(bare.c_str(), access) : status;
+}
+
+}  // namespace
+
+bool QwRegIsWow64() {
+  static const bool wow64 = [] {
+    const DynamicLibrary kernel = DynamicLibrary::LoadSystem("kernel32.dll");
+    const auto ask = kernel.Find<decltype(IsWow64Process)>("IsWow64Process");
+    BOOL answer = FALSE;
+    return ask && ask(GetCurrentProcess(), &answer) && answer;
+  }();
+  return wow64;
+}
+
+LSTATUS QwRegApplyView(REGSAM& access, QwRegView view, bool wow64) {
+  if (access & kViewBits) return ERROR_SUCCESS;
+  switch (view) {
+    case QwRegView::kDefault: access |= wow64 ? KEY_WOW64_32KEY : 0; return ERROR_SUCCESS;
+    case QwRegView::k32: access |= KEY_WOW64_32KEY; return ERROR_SUCCESS;
+    case QwRegView::k64:
+      if (!wow64) break;
+      [[fallthrough]];
+    case QwRegView::kNative: access |= wow64 ? KEY_WOW64_64KEY : 0; return ERROR_SUCCESS;
+  }
+  return ERROR_INVALID_PARAMETER;
+}
+
+std::wstring QwRegStripViewPrefix(std::wstring_view path, REGSAM access, QwRegView& view) {
+  std::wstring bare(path);
+  if ((access & kViewBits) || view != QwRegView::kDefault) return bare;
+  for (const auto& [prefix, prefix_view] : kViewPrefixes) {
+    if (const std::size_t found = bare.rfind(prefix); found != kNotFound) {
+      view = prefix_view;
+      return bare.erase(found, prefix.size());
+    }
+  }
+  return bare;
+}
+
+LSTATUS QwRegOpenKeyEx(HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view) {
+  return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) -> LSTATUS {
+    return key ? RegOpenKeyExW(root, bare, 0, mask, key) : ERROR_INVALID_PARAMETER;
+  });
+}
+
+LSTATUS QwRegCreateKeyEx(HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view,
+                         DWORD* disposition) {
+  return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) -> LSTATUS {
+    if (!key) return ERROR_INVALID_PARAMETER;
+    return RegCreateKeyExW(root, bare, 0, nullptr, REG_OPTION_NON_VOLATILE, mask, nullptr, key,
+                           disposition);
+  });
+}
+
+LSTATUS QwRegDeleteKeyEx(HKEY root, std::string_view path, REGSAM access, QwRegView view) {
+  return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) {
+    const DynamicLibrary advapi = DynamicLibrary::LoadSystem("Advapi32.dll");
+    const auto delete_in_view = advapi.Find<decltype(RegDeleteKeyExW)>("RegDeleteKeyExW");
+    return delete_in_view ? delete_in_view(root, bare, mask, 0) : RegDeleteKeyW(root, bare);
+  });
+}

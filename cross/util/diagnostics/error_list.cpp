@@ -1,0 +1,29 @@
+#include "cross/util/diagnostics/error_list.h"
+
+#include <ranges>
+
+#include "cross/util/system/per_thread.h"
+
+QxErrList& QxGetThreadErrors() {
+  static PerThread<QxErrList> lists;
+  return lists.Get();
+}
+
+void QxPushError(DWORD code, QxStr text) { QxGetThreadErrors().push_back({code, std::move(text)}); }
+
+std::optional<QxErr> QxGetLastError(Informational informational) {
+  for (const QxErr& error : QxGetThreadErrors() | std::views::reverse) {
+    if (informational == Informational::kInclude || !QxIsInformationalError(error.code)) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QxErr> QxPopOldestError() {
+  QxErrList& errors = QxGetThreadErrors();
+  if (errors.empty()) return std::nullopt;
+  QxErr oldest = std::move(errors.front());
+  errors.pop_front();
+  return oldest;
+}

@@ -1,0 +1,15 @@
+// What happens when an allocation fails.
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+inline int QxMessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+  return MessageBoxA(owner, text, caption, style);
+}
+
+// Makes QxOutOfMemoryHandler the allocation-failure handler. The C++ runtime is linked into this
+// module, so the host's own handler is untouched.
+void InstallOutOfMemoryHandler();
+
+// Offers Retry, on which it returns and the allocation is tried again; Cancel ends the process.
+void QxOutOfMemoryHandler();

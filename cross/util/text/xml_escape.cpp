@@ -1,0 +1,34 @@
+#include "cross/util/text/xml_escape.h"
+
+namespace {
+
+// Null for a character that stands for itself.
+const char* Replacement(char ch) {
+  switch (ch) {
+    case '"': return "&quot;";
+    case '&': return "&amp;";
+    case '\'': return "&apos;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return IsForbiddenInXml(ch) ? "" : nullptr;
+  }
+}
+
+}  // namespace
+
+void AppendEscapedXml(std::string& out, std::string_view text) {
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const char* replacement = Replacement(text[i])) {
+      out.append(text.substr(copied, i - copied)).append(replacement);
+      copied = i + 1;
+    }
+  }
+  out.append(text.substr(copied));
+}
+
+QxStr QxEscapeXmlText(std::string_view text) {
+  std::string escaped;
+  AppendEscapedXml(escaped, text);
+  return escaped;
+}

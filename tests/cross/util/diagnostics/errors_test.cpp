@@ -1,0 +1,95 @@
+#include "cross/util/diagnostics/errors.h"
+
+#include "cross/util/com/bstr.h"
+#include "cross/util/com/com_ptr.h"
+#include "cross/util/com/worker_thread.h"
+#include "cross/util/diagnostics/error_info.h"
+#include "tests/support/test.h"
+#include "tests/support/trace_capture.h"
+
+namespace {
+
+class Errors : public testing::Test {
+ protected:
+  Errors() { QxClearErrors(); }
+  static QxStr TakeText() { return QxPopOldestError().value().text; }
+};
+
+TEST_F(Errors, EachDomainFindsItsText) {
+  QxRaiseError(kErrFileNotFound, QxStr("100%s.txt"));
+  EXPECT_EQ(TakeText(), "File not found: 100%s.txt");
+  QxRaiseError(WSAECONNREFUSED);
+  EXPECT_EQ(TakeText(), "Socket Error: Connection refused");
+  for (const DWORD code : {87ul, 11004ul, kErrFileNotFound + 0x10000}) {
+    QxRaiseError(code);
+    EXPECT_EQ(TakeText(), "unknown");
+  }
+  QxRaiseMessage(1);
+  EXPECT_EQ(TakeText(), "Could not find message for error 1.");
+  QxRaiseSystemError(ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(TakeText().MatchNoCase("access*denied*\r\n"));
+  SetLastError(99999);
+  QxRaiseLastError();
+  EXPECT_EQ(GetLastError(), 99999u);
+  EXPECT_EQ(TakeText(), "Unknown Error: 99999");
+}
+
+TEST_F(Errors, AFullListDropsReportsWithoutATrace) {
+  for (int i = 0; i < 200; ++i) QxRaiseError(kErrBufferTooSmall);
+  const TraceCapture trace;
+  QxRaiseError(kErrDecrypt);
+  EXPECT_EQ(trace.GetText(), "");
+  QxPushError(1, "pushed");
+  EXPECT_EQ(QxGetErrorCount(), 201u);
+}
+
+TEST_F(Errors, OtherThreadsAndTheSharedListStayApart) {
+  const TraceCapture trace;
+  const UniqueHandle thread = StartWorkerThread([] { QxRaiseError(kErrDecrypt); });
+  ASSERT_EQ(WaitForSingleObject(thread.Get(), INFINITE), WAIT_OBJECT_0);
+  QxRaiseSharedError(kErrHttpObject, "why");
+  EXPECT_EQ(QxGetErrorCount(), 0u);
+  EXPECT_TRUE(QxStr(trace.GetText())
+                  .Match("*errors_test.cpp(*): ?*] Error: HttpObject error: why (536871051)\n"));
+}
+
+TEST_F(Errors, BecomeAResult) {
+  const struct {
+    std::vector<DWORD> pending;
+    HRESULT given;
+    HRESULT expected;
+  } kCases[] = {
+      {{}, S_OK, S_OK},
+      {{kErrCopyOnReboot}, S_OK, S_FALSE},
+      {{kErrFileNotFound, kErrCopyOnReboot}, S_OK, E_FAIL},
+      {{kErrFileNotFound}, E_INVALIDARG, E_INVALIDARG},
+  };
+  for (const auto& [pending, given, expected] : kCases) {
+    for (const DWORD code : pending) QxPushError(code, "");
+    EXPECT_EQ(QxErrorsToHResult(given, Informational::kSkip), expected);
+    EXPECT_EQ(QxGetErrorCount(), 0u);
+  }
+}
+
+TEST_F(Errors, ArePublishedNewestFirst) {
+  QxRaiseError(kErrBufferTooSmall);
+  QxRaiseError(kErrFileNotFound, "a");
+  QxPublishErrorInfo();
+  ComPtr<IErrorInfo> info;
+  ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
+  Bstr description;
+  info->GetDescription(description.Put());
+  EXPECT_EQ(QxBSTRToAnsi(description.Get()),
+            "(01)536870913=File not found: a\n(02)536870967=The buffer is too small.\n");
+}
+
+TEST(Trace, FiltersAndCutsLines) {
+  const TraceCapture trace(kTraceErrors, kLevelError);
+  QxTrace::TraceWarning(kTraceErrors, "another level");
+  QxTrace::TraceError(kTraceLibrary, "another category");
+  QxTrace::TraceError(kTraceErrors, "short");
+  QxTrace::TraceError(kTraceErrors, "%s", QxStr('x', 600).c_str());
+  EXPECT_EQ(trace.GetText(), "short\n" + std::string(511, 'x'));
+}
+
+}  // namespace

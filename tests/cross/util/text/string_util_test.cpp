@@ -1,0 +1,40 @@
+#include "cross/util/text/string_util.h"
+
+#include "cross/util/text/hex.h"
+#include "cross/util/text/xml_escape.h"
+#include "tests/support/test.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::Optional;
+
+TEST(StringUtil, SplitsOutsideQuotes) {
+  EXPECT_THAT(QwSplitQuoted("one,\" two, three\" ;;four ", ",;"),
+              Optional(ElementsAre("one", "two, three", "four ")));
+  EXPECT_FALSE(QwSplitQuoted(QxStr('x', 16385), ","));
+}
+
+TEST(StringUtil, NeverSearchesAReplacement) {
+  QxStr text = "bAnana";
+  EXPECT_FALSE(QwStrReplace(text, "", "x", Occurrences::kAll, Case::kIgnore));
+  EXPECT_TRUE(QwStrReplace(text, "a", "aa", Occurrences::kFirst, Case::kMatch));
+  EXPECT_EQ(text, "bAnaana");
+  EXPECT_TRUE(QwStrReplace(text, "a", "aa", Occurrences::kAll, Case::kIgnore));
+  EXPECT_EQ(text, "baanaaaanaa");
+}
+
+TEST(StringUtil, ConvertsHex) {
+  const Bytes bytes = {0x0A, 0xFF};
+  EXPECT_EQ(QwHexToBytes("0aFF"), bytes);
+  EXPECT_FALSE(QwHexToBytes("0aF"));
+  EXPECT_EQ(QwBytesToHex(bytes), "0aff");
+  EXPECT_EQ(QwHexDump(bytes, HexCount::kWith), "2 - 0A FF ");
+  EXPECT_EQ(QwHexDump(bytes, HexCount::kWithout, 7), "0A ");
+}
+
+TEST(StringUtil, EscapesXml) {
+  EXPECT_EQ(QxEscapeXmlText("<a b=\"'\">&\x01\t\xE9"), "&lt;a b=&quot;&apos;&quot;&gt;&amp;\t\xE9");
+}
+
+}  // namespace
