@@ -24,8 +24,11 @@ QxCaseloom::~QxCaseloom() {
 }
 
 void* QxCaseloom::FindInterface(REFIID iid) {
-  return FindComInterface<ComInterface<IZkcCaseloomCtl>, ComInterface<IZkcWebCtl>,
-                          ComInterface<IDispatch>>(this, iid);
+  return FindComInterface<ComInterface<IZkcCaseloomCtl>, ComInterface<IObjectWithSite>,
+                          ComInterface<IOleInPlaceObject, IOleInPlaceObjectWindowless>,
+                          ComInterface<IOleInPlaceObjectWindowless>, ComInterface<IZkcWebCtl>,
+                          ComInterface<IDispatch, IZkcCaseloomCtl>, ComInterface<IObjectSafety>,
+                          ComInterface<IZkcCmdTarget>, ComInterface<IZkcCmdTargetEx>>(this, iid);
 }
 
 // TODO: set up the context through ZkcInitContext.
@@ -33,7 +36,24 @@ bool QxCaseloom::OnSetIdentity(const QxStr& /*identity*/) { return true; }
 
 HRESULT QxCaseloom::OnExtension(const QxStr& /*options*/, BSTR* /*result*/) { return E_NOTIMPL; }
 
+STDMETHODIMP QxCaseloom::Notify(DWORD, DWORD, DWORD, DWORD, BSTR, BSTR, IUnknown*) {
+  return Call({}, [](const Args&) { return S_OK; });
+}
+
+STDMETHODIMP QxCaseloom::SetRegistered(long registered) {
+  return Call({}, [&](const Args&) {
+    if (registered == 0) ZkcWebCtlImpl::SetRegistered(false);
+    return S_OK;
+  });
+}
+
 // What is not built yet answers after the site check.
+STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR, DWORD, DWORD, IUnknown*, IUnknown*) {
+  return NotBuilt();
+}
+STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnknown*, IUnknown*) {
+  return NotBuilt();
+}
 STDMETHODIMP QxCaseloom::NewIssue(BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetIssueFile(BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetHistoryFile(BSTR*) { return NotBuilt(); }
