@@ -86,22 +86,35 @@ TEST_F(TextFile, WritesTheMarkAndTheTextOfItsEncoding) {
 }
 
 TEST_F(TextFile, AppendsInTheFilesEncodingUnlessConvertingIt) {
-  for (const Convert convert : {Convert::kNo, Convert::kYes}) {
-    const QxStr path = folder_.Write("log.txt", "a\xE9\n");
-    Encoding encoding = Encoding::kUtf8;
+  const struct {
+    std::optional<std::string> existing;
+    Encoding wanted;
+    Convert convert;
+    Encoding used;
+    std::string bytes;
+  } kCases[] = {
+      {"a\n", Encoding::kUtf8, Convert::kNo, Encoding::kAnsi, "a\n\xE9\r\n"},
+      {"a\n", Encoding::kUtf8, Convert::kYes, Encoding::kUtf8,
+       "\xEF\xBB\xBF"
+       "a\n\xC3\xA9\r\n"},
+      {"\xFF\xFE"
+       "a\0"s,
+       Encoding::kUtf16, Convert::kNo, Encoding::kUtf16,
+       "\xFF\xFE"
+       "a\0\xE9\0\n\0"s},
+      {std::nullopt, Encoding::kUtf8, Convert::kNo, Encoding::kUtf8, "\xEF\xBB\xBF\xC3\xA9\r\n"},
+  };
+  for (const auto& [existing, wanted, convert, used, bytes] : kCases) {
+    const QxStr path = folder_.Path("log.txt");
+    DeleteFileA(path.c_str());
+    if (existing) folder_.Write("log.txt", *existing);
+    Encoding encoding = wanted;
     {
-      const UniqueFile file = QwOpenTextFile(path, "ab", &encoding, convert);
-      QwWriteText("\xE9", file.Get(), encoding);
+      const UniqueFile file = QwOpenTextFile(path, "a", &encoding, convert);
+      QwWriteText("\xE9\n", file.Get(), encoding);
     }
-    if (convert == Convert::kNo) {
-      EXPECT_EQ(encoding, Encoding::kAnsi);
-      EXPECT_EQ(ReadFileBytes(path), "a\xE9\n\xE9");
-    } else {
-      EXPECT_EQ(encoding, Encoding::kUtf8);
-      EXPECT_EQ(ReadFileBytes(path),
-                "\xEF\xBB\xBF"
-                "a\xC3\xA9\n\xC3\xA9");
-    }
+    EXPECT_EQ(encoding, used);
+    EXPECT_EQ(ReadFileBytes(path), bytes) << testing::PrintToString(existing);
   }
 }
 
