@@ -67,7 +67,7 @@ UniqueFile OpenForReading(const QxStr& path, const char* mode, Encoding& encodin
   // The mark is read in binary, so that text mode's buffer holds nothing it has translated.
   const int caller_mode = UseBinary(file.Get());
   encoding = QwDetectFileEncoding(file.Get());
-  if (encoding != Encoding::kUtf16) {
+  if (encoding != Encoding::kUtf16 && caller_mode != -1) {
     const long after_mark = std::ftell(file.Get());
     _setmode(_fileno(file.Get()), caller_mode);
     std::fseek(file.Get(), after_mark, SEEK_SET);

@@ -106,7 +106,8 @@ TEST_F(Errors, AreLoadedFromTheFixToolsResultFiles) {
     std::string bytes;
     std::vector<QxErr> errors;
   } kCases[] = {
-      {"536870986,In use: a\r\n-5,b,c\n", {{kErrCopyOnReboot, "In use: a\r\n"}, {~4ul, "b,c\n"}}},
+      {"536870986,In use: a\r\n-5,b,c\n",
+       {{kErrCopyOnReboot, "In use: a\r\n"}, {static_cast<DWORD>(-5), "b,c\n"}}},
       {"\xEF\xBB\xBF"
        "7,\xC3\xA9",
        {{7, "\xE9"}}},
