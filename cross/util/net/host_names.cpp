@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/system/pending_platform.h"
@@ -26,7 +27,7 @@ bool QwGetHostAddresses(const QxStr& host, QxStr& addresses, std::size_t size) {
   addresses.Empty();
   for (char** address = answer->h_addr_list; address && *address; ++address) {
     in_addr ipv4;
-    memcpy(&ipv4, *address, sizeof ipv4);
+    std::memcpy(&ipv4, *address, sizeof ipv4);
     const QxStr next = (addresses.IsEmpty() ? "" : ";") + QxStr(inet_ntoa(ipv4));
     if (addresses.GetLength() + next.GetLength() >= size) break;
     addresses += next;

@@ -61,7 +61,8 @@ QxStr pending::GetOSUserName() {
 QxStr pending::GetCurrentUserSid() {
   QxStr sid = GetContextValue("SID");
   if (sid.IsEmpty()) {
-    const QxStr domain = QwGetUserDomain();
+    const std::optional<TokenAccount> token = QwGetTokenAccount();
+    const QxStr domain = token ? token->domain : QxStr();
     const QxStr account = domain.IsEmpty() ? GetOSUserName() : domain + '\\' + GetOSUserName();
     sid = QwGetAccountSidText(account).value_or(QxStr());
     SetContextValue("SID", sid);

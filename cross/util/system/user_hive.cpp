@@ -44,6 +44,17 @@ CriticalSection& SwitchLock() {
   return lock;
 }
 
+// Loading and unloading report only their own outcome: a hive that the system has loaded already
+// needs no privilege, so lacking it is no error of its own.
+class RestorePrivilege {
+ public:
+  RestorePrivilege() { mark_.DiscardNewErrors(); }
+
+ private:
+  const ErrorMark mark_;
+  const ScopedPrivilege privilege_{kRestorePrivilege};
+};
+
 QxStr FormatRoot(HKEY root) {
   return QxStr::Format("%d", static_cast<int>(reinterpret_cast<INT_PTR>(root)));
 }
@@ -63,14 +74,14 @@ std::optional<QxStr> QwGetUserHiveFile(const QxStr& sid_text) {
 }
 
 bool QwLoadUserHive(const QxStr& /*user_name*/) {
-  const ScopedPrivilege restore(kRestorePrivilege);
+  const RestorePrivilege restore;
   const QxStr sid_text = pending::GetCurrentUserSid();
   const std::optional<QxStr> hive = QwGetUserHiveFile(sid_text);
   return hive && RegLoadKeyA(HKEY_USERS, sid_text.c_str(), hive->c_str()) == ERROR_SUCCESS;
 }
 
 bool QwUnloadUserHive(const QxStr& /*user_name*/) {
-  const ScopedPrivilege restore(kRestorePrivilege);
+  const RestorePrivilege restore;
   const QxStr sid_text = pending::GetCurrentUserSid();
   return !sid_text.IsEmpty() && RegUnLoadKeyA(HKEY_USERS, sid_text.c_str()) == ERROR_SUCCESS;
 }
