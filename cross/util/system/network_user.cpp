@@ -39,13 +39,13 @@ bool Succeeded(const char* function, LONG status) {
   return false;
 }
 
-}  // namespace
-
-QxStr QwNdsUserFromDistinguishedName(std::string_view name, std::size_t size) {
+QxStr UserFromDistinguishedName(std::string_view name, std::size_t size) {
   const std::size_t equals = name.find('=');
   if (equals != std::string_view::npos) name.remove_prefix(equals + 1);
   return size ? CutToLength(name, size - 1) : std::string_view();
 }
+
+}  // namespace
 
 std::optional<QxStr> QwGetNdsUserName(std::size_t size) {
   const DynamicLibrary& client = NetWareClient();
@@ -65,7 +65,7 @@ std::optional<QxStr> QwGetNdsUserName(std::size_t size) {
   free_context(context);
   if (!found) return std::nullopt;
   name[kNdsNameSize - 1] = '\0';
-  return QwNdsUserFromDistinguishedName(name, size);
+  return UserFromDistinguishedName(name, size);
 }
 
 std::optional<QxStr> QwGetVinesUserName() {

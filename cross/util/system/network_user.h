@@ -4,14 +4,11 @@
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
 
 #include "cross/util/text/qx_str.h"
 
-// Empty when the client is missing or a call fails; a failing NetWare call is reported.
+// None when the client is missing or a call fails; a failing NetWare call is reported. The NetWare
+// user is the part of the distinguished name after its first "=", cut to fit `size` with a
+// terminator.
 std::optional<QxStr> QwGetNdsUserName(std::size_t size);
 std::optional<QxStr> QwGetVinesUserName();
-
-// The user part of a distinguished name: what follows its first "=", cut to fit `size` with a
-// terminator.
-QxStr QwNdsUserFromDistinguishedName(std::string_view name, std::size_t size);

@@ -46,13 +46,43 @@ TEST(UserIdentity, FollowsTheConfiguredKind) {
   EXPECT_TRUE(QwGetUserName(name));
   EXPECT_EQ(name, QwGetSystemAccountName());
 
-  // Without the network's client, the name is the SYSTEM account's as well.
-  SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 1);
-  name.Empty();
-  EXPECT_TRUE(QwGetUserName(name));
-  EXPECT_EQ(name, QwGetSystemAccountName());
   SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 7);
   EXPECT_EQ(QwGetUserIdType(), UserIdType::kWindows);
+}
+
+// The network clients are the stand-ins beside the test, which the environment steers.
+TEST(UserIdentity, AsksTheNetworkClients) {
+  const TestRegistry registry;
+  QxClearErrors();
+  SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 1);
+  SetEnvironmentVariableA("NDS_NAME", "CN=jdoe.OU=sales");
+  QxStr name;
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, "jdoe.OU=sales");
+  SetEnvironmentVariableA("NDS_NAME", "jdoe");
+  EXPECT_EQ(QwGetNdsUserName(3), "jd");
+
+  SetEnvironmentVariableA("NDS_FAIL", "NWDSWhoAmI");
+  EXPECT_EQ(QwGetNdsUserName(260), std::nullopt);
+  SetEnvironmentVariableA("NDS_FAIL", nullptr);
+  const std::optional<QxErr> error = QxPopOldestError();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, kErrNovell);
+  EXPECT_EQ(error->text, "Novell Error: NWDSWhoAmI - 8861");
+  const auto open_contexts = reinterpret_cast<LONG(WINAPI*)()>(
+      GetProcAddress(GetModuleHandleA("netwin32.dll"), "FixtureOpenContexts"));
+  ASSERT_TRUE(open_contexts);
+  EXPECT_EQ(open_contexts(), 0);
+
+  SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 2);
+  SetEnvironmentVariableA("VNS_NAME", "jdoe@sales@acme");
+  SetEnvironmentVariableA("VNS_STATUS", "0x10000");
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, "jdoe@sales@acme");
+  SetEnvironmentVariableA("VNS_STATUS", "1");
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, QwGetSystemAccountName());
+  EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
 }
 
 TEST(UserIdentity, KnowsTheProcesssAccount) {
@@ -66,12 +96,6 @@ TEST(UserIdentity, KnowsTheProcesssAccount) {
   EXPECT_EQ(QwGetUserDomain(), account->domain);
   EXPECT_FALSE(QwIsRunningAsSystem());
   EXPECT_TRUE(QwUserProfilesEnabled());
-}
-
-TEST(UserIdentity, TakesTheNdsUserAfterTheFirstEquals) {
-  EXPECT_EQ(QwNdsUserFromDistinguishedName("CN=jdoe.OU=sales.O=acme", 260), "jdoe.OU=sales.O=acme");
-  EXPECT_EQ(QwNdsUserFromDistinguishedName("jdoe", 260), "jdoe");
-  EXPECT_EQ(QwNdsUserFromDistinguishedName("CN=jdoe", 3), "jd");
 }
 
 TEST(Privilege, IsOnlyEnabledWhenTheTokenHoldsIt) {
