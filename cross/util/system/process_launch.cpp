@@ -181,7 +181,7 @@ bool CreateProcessVariantWrapper(const char* application, char* command_line,
     return false;
   }
 
-  // The child is often a 64-bit tool that the 32-bit view of the system directory would hide.
+  // A command written for the sysnative alias still runs where that alias is missing.
   std::optional<QxStr> mapped_application;
   std::optional<QxStr> mapped_directory;
   std::string mapped_command_line;
