@@ -97,7 +97,21 @@ class Archive : public testing::Test {
   const TestFolder folder_;
 };
 
+// The writer's scratch files in the temporary folder.
+std::vector<QxStr> ScratchFiles() {
+  char root[MAX_PATH];
+  GetTempPathA(MAX_PATH, root);
+  std::vector<QxStr> names;
+  WIN32_FIND_DATAA data;
+  const UniqueFind find(FindFirstFileA((QxStr(root) + "_tz*").c_str(), &data));
+  for (bool found = static_cast<bool>(find); found; found = FindNextFileA(find.Get(), &data)) {
+    names.emplace_back(data.cFileName);
+  }
+  return names;
+}
+
 TEST_F(Archive, PacksAFileThatAnotherReaderExpands) {
+  const std::vector<QxStr> scratch = ScratchFiles();
   const std::string text = SampleText(200000, 1);
   const QxStr source = folder_.Write("report.xml", text);
   folder_.Write("report.cab", "an older cabinet");
@@ -105,6 +119,7 @@ TEST_F(Archive, PacksAFileThatAnotherReaderExpands) {
   ASSERT_EQ(QxCabCompressFile(source, folder_.Path("report.cab"), true), 1);
   EXPECT_THAT(TakeErrorCodes(), IsEmpty());
   EXPECT_THAT(folder_.List(), ElementsAre("report.cab", "report.xml"));
+  EXPECT_EQ(ScratchFiles(), scratch);
   EXPECT_EQ(QxArchiveGetType(folder_.Path("report.cab")), QxArchiveType::kCabinet);
   EXPECT_LT(folder_.Read("report.cab").size(), text.size() / 2);
 
