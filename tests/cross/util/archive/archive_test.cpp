@@ -159,8 +159,16 @@ TEST_F(Archive, FailedPackingKeepsTheOldCabinet) {
   EXPECT_EQ(QxCabCompressFiles({{source, missing}}, cabinet), 0);
   EXPECT_EQ(QxCabCompressFile(source, nowhere, true), 0);
   EXPECT_EQ(QxCabCompressFile(source, QxStr('x', MAX_PATH), true), 0);
+  {
+    // Without a temporary folder the writer has nowhere for its scratch files.
+    char saved[MAX_PATH];
+    ASSERT_TRUE(GetEnvironmentVariableA("TMP", saved, MAX_PATH));
+    SetEnvironmentVariableA("TMP", folder_.Path("no temporary folder").c_str());
+    EXPECT_EQ(QxCabCompressFiles({{source}}, cabinet), 0);
+    SetEnvironmentVariableA("TMP", saved);
+  }
   EXPECT_THAT(TakeErrorCodes(),
-              ElementsAre(kErrCompress, kErrCompress, kErrCompress, kErrCompress));
+              ElementsAre(kErrCompress, kErrCompress, kErrCompress, kErrCompress, kErrCompress));
   EXPECT_EQ(folder_.Read("issue.cab"), "old");
   EXPECT_THAT(folder_.List(), ElementsAre("issue.cab", "issue.xml"));
 }
