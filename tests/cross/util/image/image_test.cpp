@@ -121,7 +121,7 @@ TEST_F(Image, DamagedImagesHaveNoVersion) {
   };
   const std::uint32_t sections = good.section_table;
   const std::uint32_t root = good.resources;
-  const std::string cases[] = {
+  const std::string unreadable[] = {
       BuildImage(false, "").bytes,
       // The version resource's data, and then the section, lie past the file's end.
       damaged([&](std::string& b) { Poke<std::uint32_t>(b, good.version_entry + 4, 0x7FFFFFF0); }),
@@ -140,15 +140,30 @@ TEST_F(Image, DamagedImagesHaveNoVersion) {
         Poke<std::uint16_t>(b, root + 14, 0xFFFF);
         Poke<std::uint16_t>(b, root + 16, 5);
       }),
-      // Version blocks of length 0, too long, and with a key that runs off the end.
+      // The root block has length 0, and the resource is cut in its header.
       damaged([&](std::string& b) { Poke<std::uint16_t>(b, good.version_data, 0); }),
-      damaged([&](std::string& b) { Poke<std::uint16_t>(b, good.version_data + 0x5C, 0); }),
       damaged([&](std::string& b) { b.resize(good.version_data + 10); }),
   };
-  for (const std::string& bytes : cases) {
+  for (const std::string& bytes : unreadable) {
     const QxFileVersion version(Write(bytes));
-    EXPECT_FALSE(version.QueryValue("CompanyName") && version.GetFixedVersion()) << &bytes - cases;
+    EXPECT_FALSE(version.GetFixedVersion()) << &bytes - unreadable;
+    EXPECT_FALSE(version.QueryValue("CompanyName")) << &bytes - unreadable;
   }
+
+  // Damage below the fixed version leaves it readable: the string file information has length 0,
+  // or the first string table is too short for its key.
+  const struct {
+    std::uint32_t offset;
+    std::uint16_t length;
+  } blocks[] = {{0x5C, 0}, {0x80, 8}};
+  for (const auto& block : blocks) {
+    std::string bytes = good.bytes;
+    Poke<std::uint16_t>(bytes, good.version_data + block.offset, block.length);
+    const QxFileVersion version(Write(bytes));
+    EXPECT_TRUE(version.GetFixedVersion()) << block.offset;
+    EXPECT_FALSE(version.QueryValue("CompanyName")) << block.offset;
+  }
+
   // Cut anywhere, an image gives no version until it holds the whole resource.
   const std::size_t resource_end = good.version_data + TwoLanguages().size();
   for (std::size_t size = 0; size < good.bytes.size(); size += 3) {
