@@ -29,7 +29,7 @@ constexpr int kAbort = -1;
 constexpr WORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-// Saturates rather than wraps for inputs of 2 GB and more, which the writer then refuses itself.
+// Saturates rather than wraps around for inputs of 2 GB and more.
 ULONG Grown(std::uint64_t input_size, std::uint64_t floor) {
   return static_cast<ULONG>(
       std::min<std::uint64_t>(std::max(2 * input_size, floor), std::numeric_limits<ULONG>::max()));
