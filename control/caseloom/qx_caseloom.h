@@ -5,6 +5,8 @@
 #include "cross/util/system/win32.h"
 
 #include "control/caseloom/windowless_object.h"
+#include "control/session/edit_session.h"
+#include "control/session/issue_store.h"
 #include "control/site_lock/web_secure_base.h"
 #include "control/web/web_ctl_impl.h"
 #include "cross/util/com/com_object.h"
@@ -78,6 +80,15 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWeb
 
   void* FindInterface(REFIID iid) override;
   bool IsSiteAllowed() override { return IsAllowed(); }
+
+ private:
+  template <class Answer>
+  HRESULT CallDisplay(const Inputs& inputs, BSTR* out, Answer&& answer);
+  // The view specification's local file, when it is ready for an edit session.
+  std::optional<QxStr> GetLocalView();
+
+  IssueStore issues_;
+  XmlEditSession session_{issues_};
   bool OnSetIdentity(const QxStr& identity) override;
   HRESULT OnExtension(const QxStr& options, BSTR* result) override;
 };
