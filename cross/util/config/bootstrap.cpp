@@ -68,8 +68,10 @@ void LoadConfigFile(const QxStr& server, const QxStr& user) {
     paths = std::move(found->second);
     sections.erase(found);
   }
-  pending::QxMacroValues macros = {{"%USERNAME%", user}, {"%MACHINE%", QwGetMachineName()}};
+  pending::QxMacroValues macros;
   if (!server.IsEmpty()) macros.emplace_back(kServerRootMacro, server);
+  macros.emplace_back("%USERNAME%", user);
+  macros.emplace_back("%MACHINE%", QwGetMachineName());
   for (const auto& [key, path] : kPathDefaults) {
     paths.AddValue(key, pending::QxExpandMacros(path, macros));
   }

@@ -24,27 +24,30 @@ constexpr std::size_t kMaxValueSize = MAX_PATH;
 // Set in GetVersion's answer on Windows 9x.
 constexpr DWORD kWindows9xBit = 0x80000000;
 
-enum class Source { kNone, kA, kU, kM, kN };
+// Where a row's value is read: the machine's CurrentVersion key (A), the user's shell folders
+// (U), or the machine's shell folders (M) with the user's as a fallback. The other rows are worked
+// out one by one; of them, those of program folders fall back on their single form outside WOW64.
+enum class Source { kNone, kA, kU, kMThenU };
 
 struct Row {
   const char* macro;
   const char* value_name;
-  Source source;
+  Source source = Source::kNone;
+  const char* fallback_name = nullptr;
 };
 
-// Rows with a source of their own read that key's value; the others are worked out in Resolve.
 constexpr Row kRows[kDirMacroCount] = {
-    {"%windir%", nullptr, Source::kNone},
-    {"%winsys%", nullptr, Source::kNone},
-    {"%winsysnative%", nullptr, Source::kNone},
-    {"%TEMP%", nullptr, Source::kNone},
+    {"%windir%", nullptr},
+    {"%winsys%", nullptr},
+    {"%winsysnative%", nullptr},
+    {"%TEMP%", nullptr},
     {"%ProgramFiles%", "ProgramFilesDir", Source::kA},
-    {"%ProgramFiles(x86)%", "ProgramFilesDir (x86)", Source::kNone},
-    {"%ProgramW6432%", "ProgramW6432Dir", Source::kNone},
+    {"%ProgramFiles(x86)%", "ProgramFilesDir (x86)", Source::kNone, "ProgramFilesDir"},
+    {"%ProgramW6432%", "ProgramW6432Dir", Source::kNone, "ProgramFilesDir"},
     {"%CommonFiles%", "CommonFilesDir", Source::kA},
     {"%CommonProgramFiles%", "CommonFilesDir", Source::kA},
-    {"%CommonProgramFiles(x86)%", "CommonFilesDir (x86)", Source::kNone},
-    {"%CommonProgramW6432%", "CommonW6432Dir", Source::kNone},
+    {"%CommonProgramFiles(x86)%", "CommonFilesDir (x86)", Source::kNone, "CommonFilesDir"},
+    {"%CommonProgramW6432%", "CommonW6432Dir", Source::kNone, "CommonFilesDir"},
     {"%SF_FAVORITES%", "Favorites", Source::kU},
     {"%SF_FONTS%", "Fonts", Source::kU},
     {"%SF_NETHOOD%", "NetHood", Source::kU},
@@ -58,30 +61,24 @@ constexpr Row kRows[kDirMacroCount] = {
     {"%SF_STARTUP%", "Startup", Source::kU},
     {"%SF_APPDATA%", "Local AppData", Source::kU},
     {"%SF_OS_APPDATA%", "AppData", Source::kU},
-    {"%SF_COMMON_PROGRAMS%", "Common Programs", Source::kNone},
-    {"%SF_COMMON_DESKTOP%", "Common Desktop", Source::kNone},
-    {"%SF_COMMON_STARTMENU%", "Common Start Menu", Source::kNone},
-    {"%SF_COMMON_STARTUP%", "Common Startup", Source::kNone},
-    {"%SF_COMMON_APPDATA%", "Common AppData", Source::kNone},
-    {"%SF_COMMON_APPDAT%", "Common AppData", Source::kNone},
-    {"%User%", nullptr, Source::kNone},
-    {"%HomeDrive%", nullptr, Source::kNone},
-    {"%MachineName%", nullptr, Source::kNone},
-    {"%SystemRoot%", "SystemRoot", Source::kN},
-    {"%SystemDrive%", "SystemDrive", Source::kNone},
-    {"%ZkcProfile%", nullptr, Source::kNone},
-    {"%DirProfiles%", nullptr, Source::kNone},
+    {"%SF_COMMON_PROGRAMS%", "Common Programs", Source::kMThenU, "Programs"},
+    {"%SF_COMMON_DESKTOP%", "Common Desktop", Source::kMThenU, "Desktop"},
+    {"%SF_COMMON_STARTMENU%", "Common Start Menu", Source::kMThenU, "Start Menu"},
+    {"%SF_COMMON_STARTUP%", "Common Startup", Source::kMThenU, "Startup"},
+    {"%SF_COMMON_APPDATA%", "Common AppData"},
+    {"%SF_COMMON_APPDAT%", "Common AppData"},
+    {"%User%", nullptr},
+    {"%HomeDrive%", nullptr},
+    {"%MachineName%", nullptr},
+    {"%SystemRoot%", "SystemRoot"},
+    {"%SystemDrive%", "SystemDrive"},
+    {"%ZkcProfile%", nullptr},
+    {"%DirProfiles%", nullptr},
 };
 
-// Kept in no table, though its text is a macro's.
-constexpr unsigned kNeverResolved = 29;
 // These values are no folders, so they get no trailing backslash.
-constexpr unsigned kFirstBareRow = 30;
-constexpr unsigned kLastBareRow = 34;
-
-// The rows whose value the user's Shell Folders give when the machine's don't.
-constexpr std::pair<unsigned, const char*> kCommonFallbacks[] = {
-    {24, "Programs"}, {25, "Desktop"}, {26, "Start Menu"}, {27, "Startup"}};
+constexpr unsigned kFirstBareRow = kMacroUser;
+constexpr unsigned kLastBareRow = kMacroSystemDrive;
 
 struct Keys {
   RegKey a, u, m, n;
@@ -93,11 +90,6 @@ std::optional<QxStr> ReadValue(const RegKey& key, const char* name) {
 }
 
 bool TakesBackslash(unsigned id) { return id < kFirstBareRow || id > kLastBareRow; }
-
-bool IsDirectory(const QxStr& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::optional<QxStr> NonEmpty(QxStr text) {
   if (text.IsEmpty()) return std::nullopt;
@@ -120,48 +112,43 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
   switch (row.source) {
     case Source::kA: return a_value(row.value_name);
     case Source::kU: return ReadValue(keys.u, row.value_name);
-    case Source::kM: return ReadValue(keys.m, row.value_name);
-    case Source::kN: break;
+    case Source::kMThenU:
+      if (auto value = ReadValue(keys.m, row.value_name)) return value;
+      return ReadValue(keys.u, row.fallback_name);
     case Source::kNone: break;
   }
   switch (id) {
-    case 0: return NonEmpty(facts.windows_dir);
-    case 1: return NonEmpty(facts.system_dir);
-    case 2:
+    case kMacroWindows: return NonEmpty(facts.windows_dir);
+    case kMacroSystem: return NonEmpty(facts.system_dir);
+    case kMacroSystemNative:
       if (facts.has_sysnative) return pending::QwAddBackslash(facts.windows_dir) + kSysnative;
       return NonEmpty(facts.system_dir);
-    case 3: return facts.temp_dir;
-    case 5:
-    case 9: return a_value(facts.wow64 ? row.value_name : kRows[id - 1].value_name);
-    case 6:
-    case 10:
-      if (!facts.wow64) return a_value(kRows[id - 2].value_name);
+    case kMacroTemp: return facts.temp_dir;
+    // Outside WOW64 the folders have one form only.
+    case kMacroProgramFilesX86:
+    case kMacroCommonProgramFilesX86:
+      return a_value(facts.wow64 ? row.value_name : row.fallback_name);
+    case kMacroProgramW6432:
+    case kMacroCommonProgramW6432:
+      if (!facts.wow64) return a_value(row.fallback_name);
       if (auto value = a_value(row.value_name)) return value;
       return FromEnvironment(facts, id);
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-      if (auto value = ReadValue(keys.m, row.value_name)) return value;
-      for (const auto& [row_id, user_name] : kCommonFallbacks) {
-        if (row_id == id) return ReadValue(keys.u, user_name);
-      }
-      return std::nullopt;
-    case 28: {
+    case kMacroCommonAppData: {
       auto value = ReadValue(keys.m, row.value_name);
       if (!value) value = ReadValue(keys.u, row.value_name);
-      if (value && IsDirectory(*value)) return value;
+      if (value && pending::QwIsDirectory(*value)) return value;
       return facts.shell_common_appdata;
     }
-    case 30: return facts.user_name;
-    case 31: return home_drive();
-    case 32: return facts.machine_name;
-    case 33: return facts.nt ? ReadValue(keys.n, row.value_name) : NonEmpty(facts.windows_dir);
-    case 34:
+    case kMacroUser: return facts.user_name;
+    case kMacroHomeDrive: return home_drive();
+    case kMacroMachineName: return facts.machine_name;
+    case kMacroSystemRoot:
+      return facts.nt ? ReadValue(keys.n, row.value_name) : NonEmpty(facts.windows_dir);
+    case kMacroSystemDrive:
       if (!facts.nt) return home_drive();
       return facts.environment(row.value_name).value_or("");
-    case 35:
-    case 36: {
+    case kMacroZkcProfile:
+    case kMacroDirProfiles: {
       std::optional<QxStr> value = facts.runs_as_system ? ReadValue(keys.m, "Common AppData")
                                                         : ReadValue(keys.u, "Local AppData");
       if (!value || value->IsEmpty()) value = ReadValue(keys.u, "AppData");
@@ -298,7 +285,8 @@ bool QwFillDirMacroTable(QwDirMacroTable& table, DirMacroTableKind kind,
   if (!keys.a || !keys.u) return false;
   if (facts.nt) keys.n = RegKey::Open(HKEY_LOCAL_MACHINE, kNtCurrentVersionKey, KEY_READ);
   for (unsigned id = 0; id < kDirMacroCount; ++id) {
-    if (id == kNeverResolved) continue;
+    // Its text is a macro's, but it is never resolved and kept in no table.
+    if (id == kMacroCommonAppDataMisspelt) continue;
     std::optional<QxStr> value = Resolve(id, keys, facts);
     if (value) {
       table.AddEntry(id, kRows[id].macro, WithBackslash(id, *value));

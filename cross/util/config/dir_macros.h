@@ -12,16 +12,46 @@
 
 #include "cross/util/text/qx_str.h"
 
-// The ids of the macros that other code asks for by id.
+// A macro's id is its row in the built-in table.
 enum QwDirMacroId : unsigned {
-  kMacroWindows = 0,
-  kMacroProgramW6432 = 6,
-  kMacroAppData = 22,
-  kMacroOsAppData = 23,
-  kMacroCommonAppData = 28,
-  kMacroMachineName = 32,
-  kMacroDirProfiles = 36,
-  kDirMacroCount = 37,
+  kMacroWindows,                // "%windir%"
+  kMacroSystem,                 // "%winsys%"
+  kMacroSystemNative,           // "%winsysnative%"
+  kMacroTemp,                   // "%TEMP%"
+  kMacroProgramFiles,           // "%ProgramFiles%"
+  kMacroProgramFilesX86,        // "%ProgramFiles(x86)%"
+  kMacroProgramW6432,           // "%ProgramW6432%"
+  kMacroCommonFiles,            // "%CommonFiles%"
+  kMacroCommonProgramFiles,     // "%CommonProgramFiles%"
+  kMacroCommonProgramFilesX86,  // "%CommonProgramFiles(x86)%"
+  kMacroCommonProgramW6432,     // "%CommonProgramW6432%"
+  kMacroFavorites,
+  kMacroFonts,
+  kMacroNetHood,
+  kMacroPersonal,
+  kMacroRecent,
+  kMacroSendTo,
+  kMacroTemplates,
+  kMacroPrograms,
+  kMacroDesktop,
+  kMacroStartMenu,
+  kMacroStartup,
+  kMacroAppData,    // "%SF_APPDATA%", the local one
+  kMacroOsAppData,  // "%SF_OS_APPDATA%", the roaming one
+  kMacroCommonPrograms,
+  kMacroCommonDesktop,
+  kMacroCommonStartMenu,
+  kMacroCommonStartup,
+  kMacroCommonAppData,
+  kMacroCommonAppDataMisspelt,  // "%SF_COMMON_APPDAT%", which no table holds
+  kMacroUser,
+  kMacroHomeDrive,
+  kMacroMachineName,
+  kMacroSystemRoot,
+  kMacroSystemDrive,
+  kMacroZkcProfile,
+  kMacroDirProfiles,
+  kDirMacroCount,
 };
 
 struct QwDirMacroEntry {

@@ -114,6 +114,11 @@ QxStr QwNewGuidString() {
   return QwConvertedText::AnsiFromWide(text).MakeLower();
 }
 
+bool QwIsDirectory(const QxStr& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool QwCreateDirectoryPath(const QxStr& path) {
   for (std::size_t slash = FindChar(path, '\\'); slash != kNotFound;
        slash = FindChar(path, '\\', slash + 1)) {
@@ -121,8 +126,7 @@ bool QwCreateDirectoryPath(const QxStr& path) {
       CreateDirectoryA(path.Slice(0, slash).c_str(), nullptr);
   }
   CreateDirectoryA(path.c_str(), nullptr);
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return QwIsDirectory(path);
 }
 
 std::optional<QxKVListMap> QxLoadKVListMap(const QxStr& path) {

@@ -29,6 +29,8 @@ QxStr QwAddBackslash(QxStr path);
 bool QwHasSysnative();
 // TODO: switch to QwNewGuidString of the files folder.
 QxStr QwNewGuidString();
+// TODO: switch to the directory test of the files folder.
+bool QwIsDirectory(const QxStr& path);
 // TODO: switch to QwCreateDirectoryPath of the files folder.
 bool QwCreateDirectoryPath(const QxStr& path);
 

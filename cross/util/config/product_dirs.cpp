@@ -49,11 +49,6 @@ const char* FindSuffix(std::string_view name, const auto& table) {
   return nullptr;
 }
 
-bool IsDirectory(const QxStr& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 QxStr FindDir(std::string_view name) {
   QxStr dir = ZkcGetContextValue("DirUserServer");
   if (const char* suffix = FindSuffix(name, kUserServerDirs)) {
@@ -71,7 +66,7 @@ QxStr FindDir(std::string_view name) {
     if (const char* suffix = FindSuffix(name, kProgramDirs)) return *root + suffix;
     if (EqualsNoCase(name, "DirSysLastRun")) {
       const QxStr old_profile = ZkcGetContextValue("DirSysProfile_Old");
-      if (IsDirectory(old_profile)) return old_profile;
+      if (pending::QwIsDirectory(old_profile)) return old_profile;
       return ZkcGetContextValue("DirSysProfile") + "state\\lastrun\\";
     }
     return *root;
