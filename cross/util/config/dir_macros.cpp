@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -20,6 +21,7 @@ constexpr char kNtCurrentVersionKey[] = "Software\\Microsoft\\Windows NT\\Curren
 constexpr char kProductFolder[] = "Vantrell\\";
 constexpr char kSysnative[] = "Sysnative";
 constexpr char kCommonFiles[] = "\\Common Files";
+constexpr std::string_view kX86Tail = "x86)";
 constexpr std::size_t kMaxValueSize = MAX_PATH;
 // Set in GetVersion's answer on Windows 9x.
 constexpr DWORD kWindows9xBit = 0x80000000;
@@ -347,11 +349,12 @@ std::optional<QxStr> QwMapProgramFilesMacro(std::string_view expanded, std::stri
   if (is("%ProgramFiles(x86)%")) return has_x86 ? folder + '\\' : folder + " (x86)\\";
   if (is("%CommonProgramW6432%")) return QwGetProgramFilesVariant(1) + kCommonFiles + '\\';
   if (is("%ProgramW6432%")) return folder + " (x64)\\";
-  // " (x86)" starts two characters before its "x86".
-  const std::size_t marker = has_x86 && x86 >= 2 ? x86 - 2 : 0;
   if (is("%CommonProgramFiles%") || is("%CommonFiles%")) {
     if (!has_x86) return folder + '\\';
-    return trimmed(QxStr(folder.View().substr(0, marker)) + folder.View().substr(x86 + 4));
+    // " (x86)" starts two characters before its "x86", and the folder may end before its ")".
+    const std::string_view text = folder;
+    const std::size_t marker_end = std::min(x86 + kX86Tail.size(), text.size());
+    return trimmed(QxStr(text.substr(0, x86 >= 2 ? x86 - 2 : 0)) + text.substr(marker_end));
   }
   if (is("%ProgramFiles%")) {
     return has_x86 ? trimmed(folder.View().substr(0, x86 > 0 ? x86 - 1 : 0)) : folder + '\\';

@@ -153,6 +153,8 @@ TEST(DirMacros, ProgramFilesMapToTheOtherBitness) {
       {"C:\\x\\y", "%CommonProgramFiles(x86)%", w6432 + " (x86)\\Common Files\\"},
       {"C:\\x\\y", "%CommonProgramW6432%", w6432 + " (x64)\\Common Files\\"},
       {"C:\\x\\y", "%windir%", std::nullopt},
+      // A folder that ends within its marker is no reason to fail.
+      {"C:\\Ax86\\y", "%CommonFiles%", "C:\\"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QwMapProgramFilesMacro(c.expanded, c.macro), c.mapped) << c.macro;
