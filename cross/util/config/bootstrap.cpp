@@ -68,10 +68,8 @@ void LoadConfigFile(const QxStr& server, const QxStr& user) {
     paths = std::move(found->second);
     sections.erase(found);
   }
-  pending::QxMacroValues macros;
-  if (!server.IsEmpty()) macros.emplace_back(kServerRootMacro, server);
-  macros.emplace_back("%USERNAME%", user);
-  macros.emplace_back("%MACHINE%", QwGetMachineName());
+  QxKVList macros = {{"%USERNAME%", user}, {"%MACHINE%", QwGetMachineName()}};
+  if (!server.IsEmpty()) macros.AddValue(kServerRootMacro, server);
   for (const auto& [key, path] : kPathDefaults) {
     paths.AddValue(key, pending::QxExpandMacros(path, macros));
   }
@@ -88,7 +86,8 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
   if (ZkcHasThreadContext() && !force) return false;
 
   ZkcContext context;
-  const QxStr user = user_name.IsEmpty() ? pending::QwGetUserName() : user_name;
+  QxStr user = user_name;
+  if (user.IsEmpty()) pending::QwGetUserName(user);
   context.SetValue(kContextSection, "UserName", user);
   const QxStr provider =
       provider_id.IsEmpty() ? context.GetContextValue("ProviderId") : provider_id;
@@ -101,12 +100,12 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
       server_root.IsEmpty() ? QwReadServerRoot(provider, user, root).value_or("") : server_root);
   if (!server.IsEmpty()) context.SetValue(kContextSection, "QorServer", server);
 
-  const QxStr app_data = pending::QwAddBackslash(ZkcGetAppDataDir(IsSystemUser(user)));
+  const QxStr app_data = pending::QwPathAddBackslash(ZkcGetAppDataDir(IsSystemUser(user)));
   context.SetValue(kContextSection, "DirUserServer",
                    app_data + kProductFolder + provider + '\\' + user + '\\');
 
   QxStr profile = QwGetDirMacroValue(kMacroCommonAppData);
-  if (!profile.IsEmpty()) profile = pending::QwAddBackslash(profile) + kProductFolder;
+  if (!profile.IsEmpty()) profile = pending::QwPathAddBackslash(profile) + kProductFolder;
   profile += provider + '\\';
   context.SetValue(kContextSection, "DirSysProfile_Old", profile + kOldSystemProfile + '\\');
   context.SetValue(kContextSection, "DirSysProfile",
@@ -119,7 +118,7 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
 
 QxStr QwNormalizeServerRoot(QxStr text) {
   text.Trim().Replace('/', '\\');
-  return text.IsEmpty() ? text : pending::QwAddBackslash(text);
+  return text.IsEmpty() ? text : pending::QwPathAddBackslash(text);
 }
 
 std::optional<QxStr> QwReadServerRoot(const QxStr& provider_id, const QxStr& user_name, HKEY root,

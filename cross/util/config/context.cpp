@@ -40,7 +40,9 @@ ZkcContext& GetOwnContext(ZkcContextTable& table) {
   if (ZkcContext* own = FindOwnContext(table)) return *own;
   // What a copy's Init would give it, but before the caller's value, which so stays.
   ZkcContext fresh;
-  fresh.SetValue(kContextSection, kUserNameKey, pending::QwGetUserName());
+  QxStr user;
+  pending::QwGetUserName(user);
+  fresh.SetValue(kContextSection, kUserNameKey, user);
   ZkcStoreContext(std::move(fresh));
   return *FindOwnContext(table);
 }
@@ -48,7 +50,8 @@ ZkcContext& GetOwnContext(ZkcContextTable& table) {
 }  // namespace
 
 void ZkcContext::Init() {
-  const QxStr user = pending::QwGetUserName();
+  QxStr user;
+  pending::QwGetUserName(user);
   if (const auto own = sections_.find(kContextSection); own != sections_.end()) {
     own->second.SetValue(kUserNameKey, user);
   }
@@ -124,7 +127,7 @@ void ZkcSetContextUserName(const QxStr& name) { ZkcSetContextValue(kUserNameKey,
 QxStr ZkcGetUserName() {
   QxStr name = ZkcGetContextValue(kUserNameKey);
   if (name.IsEmpty()) {
-    name = pending::QwGetUserName();
+    pending::QwGetUserName(name);
     ZkcSetContextUserName(name);
   }
   return name;

@@ -123,7 +123,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
     case kMacroWindows: return NonEmpty(facts.windows_dir);
     case kMacroSystem: return NonEmpty(facts.system_dir);
     case kMacroSystemNative:
-      if (facts.has_sysnative) return pending::QwAddBackslash(facts.windows_dir) + kSysnative;
+      if (facts.has_sysnative) return pending::QwPathAddBackslash(facts.windows_dir) + kSysnative;
       return NonEmpty(facts.system_dir);
     case kMacroTemp: return facts.temp_dir;
     // Outside WOW64 the folders have one form only.
@@ -138,7 +138,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
     case kMacroCommonAppData: {
       auto value = ReadValue(keys.m, row.value_name);
       if (!value) value = ReadValue(keys.u, row.value_name);
-      if (value && pending::QwIsDirectory(*value)) return value;
+      if (value && pending::QwDirectoryExists(*value)) return value;
       return facts.shell_common_appdata;
     }
     case kMacroUser: return facts.user_name;
@@ -155,7 +155,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
                                                         : ReadValue(keys.u, "Local AppData");
       if (!value || value->IsEmpty()) value = ReadValue(keys.u, "AppData");
       if (!value || value->IsEmpty()) return std::nullopt;
-      return pending::QwAddBackslash(*value) + kProductFolder;
+      return pending::QwPathAddBackslash(*value) + kProductFolder;
     }
   }
   return std::nullopt;
@@ -254,7 +254,7 @@ void QwDirMacroTable::AddEntry(unsigned id, QxStr search, QxStr replacement) {
 QwDirMacroFacts QwGetDirMacroFacts() {
   QwDirMacroFacts facts;
   facts.wow64 = QwRegIsWow64();
-  facts.has_sysnative = pending::QwHasSysnative();
+  facts.has_sysnative = pending::HasSysnative();
   facts.nt = !(GetVersion() & kWindows9xBit);
   facts.runs_as_system = pending::QwIsRunningAsSystem();
   facts.user_root = ZkcGetUserRoot();
@@ -362,7 +362,7 @@ std::optional<QxStr> QwMapProgramFilesMacro(std::string_view expanded, std::stri
   if (is("%winsysnative%")) {
     const QxStr windows = ReadWindowsDirectory();
     if (windows.IsEmpty()) return std::nullopt;
-    return pending::QwAddBackslash(windows) + kSysnative + '\\';
+    return pending::QwPathAddBackslash(windows) + kSysnative + '\\';
   }
   return std::nullopt;
 }

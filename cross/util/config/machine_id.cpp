@@ -36,7 +36,7 @@ std::optional<QxStr> ZkcReadMacId(bool regenerate, MacIdName name_kind) {
     place = Place::kClassesRoot;
   }
   if (!regenerate && (place == Place::kUserRoot || place == Place::kMachine)) return id;
-  if (place == Place::kNowhere || regenerate) id = pending::QwNewGuidString();
+  if (place == Place::kNowhere || regenerate) id = pending::QwNewGuidString(true);
   if (id->IsEmpty()) return std::nullopt;
 
   // The machine's key serves every user, so an id goes there unless it was the user's own.

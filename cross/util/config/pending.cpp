@@ -22,12 +22,13 @@ constexpr std::size_t kGuidTextLength = 39;
 
 }  // namespace
 
-QxStr QwGetUserName() {
-  QxStr name;
-  DWORD size = kMaxNameLength;
-  const bool found = GetUserNameA(name.GetBuffer(size), &size);
-  name.ReleaseBuffer(found ? std::string_view(name.c_str()).size() : 0);
-  return name.IsEmpty() ? QwGetSystemAccountName() : name;
+bool QwGetUserName(QxStr& name, std::size_t size) {
+  DWORD length = kMaxNameLength;
+  const bool found = GetUserNameA(name.GetBuffer(length), &length);
+  name.ReleaseBuffer(found ? kNotFound : 0);
+  const bool fits = name.GetLength() < size;
+  if (name.IsEmpty() || !fits) name = QwGetSystemAccountName();
+  return fits;
 }
 
 const QxStr& QwGetSystemAccountName() {
@@ -92,12 +93,13 @@ std::optional<QxStr> QwGetAccountSidText(const QxStr& account) {
   return QxStr(text.Get());
 }
 
-QxStr QwAddBackslash(QxStr path) {
-  if (!path.View().ends_with('\\')) path += '\\';
-  return path;
+QxStr QwPathAddBackslash(std::string_view path) {
+  QxStr with = path;
+  if (!path.ends_with('\\')) with += '\\';
+  return with;
 }
 
-bool QwHasSysnative() {
+bool HasSysnative() {
   OSVERSIONINFOA version = {};
   version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
@@ -107,15 +109,16 @@ bool QwHasSysnative() {
   return IsWow64Process(GetCurrentProcess(), &wow64) && wow64 && !xp;
 }
 
-QxStr QwNewGuidString() {
+QxStr QwNewGuidString(bool keep_braces) {
   GUID guid;
   wchar_t text[kGuidTextLength];
   if (FAILED(CoCreateGuid(&guid)) || !StringFromGUID2(guid, text, kGuidTextLength)) return {};
-  return QwConvertedText::AnsiFromWide(text).MakeLower();
+  QxStr lower = QwConvertedText::AnsiFromWide(text).MakeLower();
+  return keep_braces ? lower : lower.Slice(1, lower.GetLength() - 1);
 }
 
-bool QwIsDirectory(const QxStr& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+bool QwDirectoryExists(std::string_view path) {
+  const DWORD attributes = GetFileAttributesA(QxStr(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -126,7 +129,7 @@ bool QwCreateDirectoryPath(const QxStr& path) {
       CreateDirectoryA(path.Slice(0, slash).c_str(), nullptr);
   }
   CreateDirectoryA(path.c_str(), nullptr);
-  return QwIsDirectory(path);
+  return QwDirectoryExists(path);
 }
 
 std::optional<QxKVListMap> QxLoadKVListMap(const QxStr& path) {
@@ -147,7 +150,7 @@ std::optional<QxKVListMap> QxLoadKVListMap(const QxStr& path) {
   return sections;
 }
 
-QxStr QxExpandMacros(QxStr text, const QxMacroValues& macros) {
+QxStr QxExpandMacros(QxStr text, const QxKVList& macros) {
   for (const auto& [name, value] : macros) {
     QwStrReplace(text, name, value, Occurrences::kAll, Case::kIgnore);
   }

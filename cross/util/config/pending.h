@@ -2,10 +2,10 @@
 // theirs are in place. Each does only what the configuration needs of it.
 #pragma once
 
+#include "cross/util/system/win32.h"
+
 #include <optional>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "cross/util/keyvalue/kv_list.h"
 #include "cross/util/text/qx_str.h"
@@ -13,7 +13,7 @@
 namespace pending {
 
 // TODO: switch to QwGetUserName of the system folder.
-QxStr QwGetUserName();
+bool QwGetUserName(QxStr& name, std::size_t size = MAX_PATH);
 // TODO: switch to QwGetSystemAccountName of the system folder.
 const QxStr& QwGetSystemAccountName();
 // TODO: switch to QwIsRunningAsSystem of the system folder.
@@ -23,22 +23,21 @@ QxStr QwGetUserDomain();
 // TODO: switch to QwGetAccountSidText of the system folder.
 std::optional<QxStr> QwGetAccountSidText(const QxStr& account);
 
-// TODO: switch to QwAddBackslash of the files folder.
-QxStr QwAddBackslash(QxStr path);
-// TODO: switch to QwHasSysnative of the files folder.
-bool QwHasSysnative();
+// TODO: switch to QwPathAddBackslash of the files folder.
+QxStr QwPathAddBackslash(std::string_view path);
+// TODO: switch to HasSysnative(CachedOsVersion()) of the OS version.
+bool HasSysnative();
 // TODO: switch to QwNewGuidString of the files folder.
-QxStr QwNewGuidString();
-// TODO: switch to the directory test of the files folder.
-bool QwIsDirectory(const QxStr& path);
+QxStr QwNewGuidString(bool keep_braces);
+// TODO: switch to QwDirectoryExists of the files folder.
+bool QwDirectoryExists(std::string_view path);
 // TODO: switch to QwCreateDirectoryPath of the files folder.
 bool QwCreateDirectoryPath(const QxStr& path);
 
 // TODO: switch to QxLoadKVListMap of the key/value file. None when the file cannot be read.
 std::optional<QxKVListMap> QxLoadKVListMap(const QxStr& path);
 
-// TODO: switch to QxMacro. Replaces each name, ignoring case.
-using QxMacroValues = std::vector<std::pair<std::string_view, QxStr>>;
-QxStr QxExpandMacros(QxStr text, const QxMacroValues& macros);
+// TODO: switch to QxMacro::Expand. Replaces each name, in their order, ignoring case.
+QxStr QxExpandMacros(QxStr text, const QxKVList& macros);
 
 }  // namespace pending

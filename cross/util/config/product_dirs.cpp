@@ -66,7 +66,7 @@ QxStr FindDir(std::string_view name) {
     if (const char* suffix = FindSuffix(name, kProgramDirs)) return *root + suffix;
     if (EqualsNoCase(name, "DirSysLastRun")) {
       const QxStr old_profile = ZkcGetContextValue("DirSysProfile_Old");
-      if (pending::QwIsDirectory(old_profile)) return old_profile;
+      if (pending::QwDirectoryExists(old_profile)) return old_profile;
       return ZkcGetContextValue("DirSysProfile") + "state\\lastrun\\";
     }
     return *root;
@@ -90,7 +90,7 @@ std::optional<QxStr> QwGetProgramRoot() {
       root.IsEmpty()) {
     return std::nullopt;
   }
-  return pending::QwAddBackslash(root);
+  return pending::QwPathAddBackslash(root);
 }
 
 bool QwGetDir(std::string_view name, QxStr& dir, bool create, std::size_t size) {
