@@ -85,7 +85,7 @@ class QwDirMacroTable {
 struct QwDirMacroFacts {
   bool wow64 = false;
   bool has_sysnative = false;
-  bool nt = true;
+  bool nt = true;  // not Windows 9x
   bool runs_as_system = false;
   HKEY user_root = HKEY_CURRENT_USER;
   QxStr windows_dir;
@@ -106,7 +106,8 @@ enum class DirMacroTableKind {
   kExpansion,  // every macro, one without a value standing for itself
 };
 
-// False, adding nothing, when the machine's or the user's CurrentVersion keys can't be opened.
+// False, adding nothing, when the machine's CurrentVersion key or the user's shell folders can't
+// be opened.
 bool QwFillDirMacroTable(QwDirMacroTable& table, DirMacroTableKind kind,
                          const QwDirMacroFacts& facts);
 inline bool QwFillDirMacroTable(QwDirMacroTable& table, DirMacroTableKind kind) {

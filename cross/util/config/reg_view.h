@@ -24,8 +24,7 @@ inline void QwRegApplyDefaultView(REGSAM& access) { QwRegApplyView(access, QwReg
 std::wstring QwRegStripViewPrefix(std::wstring_view path, REGSAM access, QwRegView& view);
 
 // A path of more than 511 characters, once its prefix is gone, is refused with
-// ERROR_FILENAME_EXCED_RANGE, so that no key is ever reached by a cut path. The ANSI forms convert
-// with the ANSI code page. RegKey wraps the first two.
+// ERROR_FILENAME_EXCED_RANGE, so that no key is ever reached by a cut path.
 LSTATUS QwRegOpenKeyExW(HKEY root, std::wstring_view path, REGSAM access, HKEY* key,
                         QwRegView view = QwRegView::kDefault);
 LSTATUS QwRegCreateKeyExW(HKEY root, std::wstring_view path, REGSAM access, HKEY* key,
@@ -34,6 +33,7 @@ LSTATUS QwRegCreateKeyExW(HKEY root, std::wstring_view path, REGSAM access, HKEY
 // Older Windows cannot delete in another view, and deletes in its only one.
 LSTATUS QwRegDeleteKeyExW(HKEY root, std::wstring_view path, REGSAM access, QwRegView view);
 
+// These convert the path with the ANSI code page. RegKey wraps the first two.
 LSTATUS QwRegOpenKeyEx(HKEY root, std::string_view path, REGSAM access, HKEY* key,
                        QwRegView view = QwRegView::kDefault);
 LSTATUS QwRegCreateKeyEx(HKEY root, std::string_view path, REGSAM access, HKEY* key,
