@@ -8,6 +8,8 @@
 #include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
+#include "cross/util/keyvalue/macro.h"
+#include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -44,7 +46,7 @@ bool IsSafeProviderId(const QxStr& id) {
 }
 
 bool IsSystemUser(const QxStr& user) {
-  return user.IsEmpty() || EqualsNoCase(user, pending::QwGetSystemAccountName());
+  return user.IsEmpty() || EqualsNoCase(user, QwGetSystemAccountName());
 }
 
 HKEY ChooseUserRoot(const QxStr& provider_id, const QxStr& user) {
@@ -68,10 +70,12 @@ void LoadConfigFile(const QxStr& server, const QxStr& user) {
     paths = std::move(found->second);
     sections.erase(found);
   }
-  QxKVList macros = {{"%USERNAME%", user}, {"%MACHINE%", QwGetMachineName()}};
+  QxMacro macros = {{"%USERNAME%", user}, {"%MACHINE%", QwGetMachineName()}};
   if (!server.IsEmpty()) macros.AddValue(kServerRootMacro, server);
   for (const auto& [key, path] : kPathDefaults) {
-    paths.AddValue(key, pending::QxExpandMacros(path, macros));
+    QxStr expanded = path;
+    macros.Expand(expanded);
+    paths.AddValue(key, expanded);
   }
   sections.emplace(kPathsSection, std::move(paths));
   ZkcMergeContext(sections, Overwrite::kYes, ReplaceSections::kNo);
@@ -87,7 +91,7 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
 
   ZkcContext context;
   QxStr user = user_name;
-  if (user.IsEmpty()) pending::QwGetUserName(user);
+  if (user.IsEmpty()) QwGetUserName(user);
   context.SetValue(kContextSection, "UserName", user);
   const QxStr provider =
       provider_id.IsEmpty() ? context.GetContextValue("ProviderId") : provider_id;
@@ -108,8 +112,7 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
   if (!profile.IsEmpty()) profile = pending::QwPathAddBackslash(profile) + kProductFolder;
   profile += provider + '\\';
   context.SetValue(kContextSection, "DirSysProfile_Old", profile + kOldSystemProfile + '\\');
-  context.SetValue(kContextSection, "DirSysProfile",
-                   profile + pending::QwGetSystemAccountName() + '\\');
+  context.SetValue(kContextSection, "DirSysProfile", profile + QwGetSystemAccountName() + '\\');
 
   ZkcStoreContext(std::move(context));
   LoadConfigFile(server, user);

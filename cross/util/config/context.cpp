@@ -5,6 +5,8 @@
 
 #include "cross/util/config/pending.h"
 #include "cross/util/system/critical_section.h"
+#include "cross/util/system/sid.h"
+#include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -41,7 +43,7 @@ ZkcContext& GetOwnContext(ZkcContextTable& table) {
   // What a copy's Init would give it, but before the caller's value, which so stays.
   ZkcContext fresh;
   QxStr user;
-  pending::QwGetUserName(user);
+  QwGetUserName(user);
   fresh.SetValue(kContextSection, kUserNameKey, user);
   ZkcStoreContext(std::move(fresh));
   return *FindOwnContext(table);
@@ -51,7 +53,7 @@ ZkcContext& GetOwnContext(ZkcContextTable& table) {
 
 void ZkcContext::Init() {
   QxStr user;
-  pending::QwGetUserName(user);
+  QwGetUserName(user);
   if (const auto own = sections_.find(kContextSection); own != sections_.end()) {
     own->second.SetValue(kUserNameKey, user);
   }
@@ -127,7 +129,7 @@ void ZkcSetContextUserName(const QxStr& name) { ZkcSetContextValue(kUserNameKey,
 QxStr ZkcGetUserName() {
   QxStr name = ZkcGetContextValue(kUserNameKey);
   if (name.IsEmpty()) {
-    pending::QwGetUserName(name);
+    QwGetUserName(name);
     ZkcSetContextUserName(name);
   }
   return name;
@@ -139,7 +141,7 @@ QxStr ZkcGetOSUserName() {
     DWORD size = kMaxUserNameLength;
     const bool found = GetUserNameA(name.GetBuffer(size), &size);
     name.ReleaseBuffer(found ? kNotFound : 0);
-    if (name.IsEmpty()) name = pending::QwGetSystemAccountName();
+    if (name.IsEmpty()) name = QwGetSystemAccountName();
     ZkcSetContextValue(kOSUserNameKey, name);
   }
   return name;
@@ -166,9 +168,11 @@ Encoding ZkcGetEncoding() {
 QxStr QwGetCurrentUserSid() {
   QxStr sid = ZkcGetContextValue(kSidKey);
   if (sid.IsEmpty()) {
-    const QxStr domain = pending::QwGetUserDomain();
+    // The token's own domain: QwGetUserDomain's "unknown" for none would name no account.
+    const std::optional<TokenAccount> token = QwGetTokenAccount();
+    const QxStr domain = token ? token->domain : QxStr();
     const QxStr user = ZkcGetOSUserName();
-    sid = pending::QwGetAccountSidText(domain.IsEmpty() ? user : domain + '\\' + user).value_or("");
+    sid = QwGetAccountSidText(domain.IsEmpty() ? user : domain + '\\' + user).value_or("");
     if (!sid.IsEmpty()) ZkcSetContextValue(kSidKey, sid);
   }
   return sid;

@@ -10,6 +10,7 @@
 #include "cross/util/config/pending.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/system/critical_section.h"
+#include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -256,7 +257,7 @@ QwDirMacroFacts QwGetDirMacroFacts() {
   facts.wow64 = QwRegIsWow64();
   facts.has_sysnative = pending::HasSysnative();
   facts.nt = !(GetVersion() & kWindows9xBit);
-  facts.runs_as_system = pending::QwIsRunningAsSystem();
+  facts.runs_as_system = QwIsRunningAsSystem();
   facts.user_root = ZkcGetUserRoot();
   facts.windows_dir = ReadWindowsDirectory();
   facts.system_dir = ReadDirectory(GetSystemDirectoryA);

@@ -3,10 +3,6 @@
 #include "cross/util/system/win32.h"
 
 #include <objbase.h>
-#include <sddl.h>
-
-#include <algorithm>
-#include <vector>
 
 #include "cross/util/system/handle.h"
 #include "cross/util/text/converted_text.h"
@@ -15,83 +11,10 @@
 namespace pending {
 namespace {
 
-constexpr DWORD kMaxNameLength = 260;
-constexpr char kSystemAccountFallback[] = "SYSTEM";
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kGuidTextLength = 39;
 
 }  // namespace
-
-bool QwGetUserName(QxStr& name, std::size_t size) {
-  DWORD length = kMaxNameLength;
-  const bool found = GetUserNameA(name.GetBuffer(length), &length);
-  name.ReleaseBuffer(found ? kNotFound : 0);
-  const bool fits = name.GetLength() < size;
-  if (name.IsEmpty() || !fits) name = QwGetSystemAccountName();
-  return fits;
-}
-
-const QxStr& QwGetSystemAccountName() {
-  static const QxStr name = [] {
-    SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
-    PSID sid = nullptr;
-    if (!AllocateAndInitializeSid(&nt_authority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
-                                  &sid)) {
-      return QxStr(kSystemAccountFallback);
-    }
-    char account[kMaxNameLength];
-    char domain[kMaxNameLength];
-    DWORD account_size = sizeof account;
-    DWORD domain_size = sizeof domain;
-    SID_NAME_USE use;
-    const bool found =
-        LookupAccountSidA(nullptr, sid, account, &account_size, domain, &domain_size, &use);
-    FreeSid(sid);
-    return QxStr(found ? account : kSystemAccountFallback);
-  }();
-  return name;
-}
-
-bool QwIsRunningAsSystem() {
-  char name[kMaxNameLength];
-  DWORD size = sizeof name;
-  return GetUserNameA(name, &size) && EqualsNoCase(name, QwGetSystemAccountName());
-}
-
-QxStr QwGetUserDomain() {
-  UniqueHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return {};
-  std::vector<BYTE> user(4096);
-  DWORD size = user.size();
-  if (!GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size)) return {};
-  char account[kMaxNameLength];
-  char domain[kMaxNameLength];
-  DWORD account_size = sizeof account;
-  DWORD domain_size = sizeof domain;
-  SID_NAME_USE use;
-  const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-  if (!LookupAccountSidA(nullptr, sid, account, &account_size, domain, &domain_size, &use)) {
-    return {};
-  }
-  return domain;
-}
-
-std::optional<QxStr> QwGetAccountSidText(const QxStr& account) {
-  DWORD sid_size = 0;
-  DWORD domain_size = 0;
-  SID_NAME_USE use;
-  LookupAccountNameA(nullptr, account.c_str(), nullptr, &sid_size, nullptr, &domain_size, &use);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
-  std::vector<BYTE> sid(sid_size);
-  std::vector<char> domain(domain_size + 1);
-  if (!LookupAccountNameA(nullptr, account.c_str(), sid.data(), &sid_size, domain.data(),
-                          &domain_size, &use)) {
-    return std::nullopt;
-  }
-  UniqueLocal<char> text;
-  if (!ConvertSidToStringSidA(sid.data(), text.Put())) return std::nullopt;
-  return QxStr(text.Get());
-}
 
 QxStr QwPathAddBackslash(std::string_view path) {
   QxStr with = path;
@@ -148,13 +71,6 @@ std::optional<QxKVListMap> QxLoadKVListMap(const QxStr& path) {
   QxKVListMap sections;
   sections.Read(stream);
   return sections;
-}
-
-QxStr QxExpandMacros(QxStr text, const QxKVList& macros) {
-  for (const auto& [name, value] : macros) {
-    QwStrReplace(text, name, value, Occurrences::kAll, Case::kIgnore);
-  }
-  return text;
 }
 
 }  // namespace pending

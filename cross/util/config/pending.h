@@ -12,17 +12,6 @@
 
 namespace pending {
 
-// TODO: switch to QwGetUserName of the system folder.
-bool QwGetUserName(QxStr& name, std::size_t size = MAX_PATH);
-// TODO: switch to QwGetSystemAccountName of the system folder.
-const QxStr& QwGetSystemAccountName();
-// TODO: switch to QwIsRunningAsSystem of the system folder.
-bool QwIsRunningAsSystem();
-// TODO: switch to QwGetUserDomain of the system folder.
-QxStr QwGetUserDomain();
-// TODO: switch to QwGetAccountSidText of the system folder.
-std::optional<QxStr> QwGetAccountSidText(const QxStr& account);
-
 // TODO: switch to QwPathAddBackslash of the files folder.
 QxStr QwPathAddBackslash(std::string_view path);
 // TODO: switch to HasSysnative(CachedOsVersion()) of the OS version.
@@ -36,8 +25,5 @@ bool QwCreateDirectoryPath(const QxStr& path);
 
 // TODO: switch to QxLoadKVListMap of the key/value file. None when the file cannot be read.
 std::optional<QxKVListMap> QxLoadKVListMap(const QxStr& path);
-
-// TODO: switch to QxMacro::Expand. Replaces each name, in their order, ignoring case.
-QxStr QxExpandMacros(QxStr text, const QxKVList& macros);
 
 }  // namespace pending

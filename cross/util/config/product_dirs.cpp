@@ -6,6 +6,7 @@
 #include "cross/util/config/dir_macros.h"
 #include "cross/util/config/pending.h"
 #include "cross/util/config/settings.h"
+#include "cross/util/system/user_identity.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {
@@ -75,7 +76,7 @@ QxStr FindDir(std::string_view name) {
     dir = QwGetDirMacroValue(kMacroCommonAppData);
     if (dir.IsEmpty()) return dir;
     QxStr user = ZkcGetContextValue("UserName");
-    if (user.IsEmpty()) user = pending::QwGetSystemAccountName();
+    if (user.IsEmpty()) user = QwGetSystemAccountName();
     return dir + kProfilesFolder + user + '\\';
   }
   return {};

@@ -1,7 +1,7 @@
 #include "cross/util/config/settings.h"
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/pending.h"
+#include "cross/util/system/user_identity.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool QwSettingsIsSystemUser() {
   DWORD size = kMaxAccountNameLength;
   const bool found = GetUserNameA(name.GetBuffer(size), &size);
   name.ReleaseBuffer(found ? kNotFound : 0);
-  return name.IsEmpty() || EqualsNoCase(name, pending::QwGetSystemAccountName());
+  return name.IsEmpty() || EqualsNoCase(name, QwGetSystemAccountName());
 }
 
 HKEY QwGetSettingsRoot(SettingsScope scope) {
