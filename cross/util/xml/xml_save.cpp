@@ -90,7 +90,7 @@ bool QwXMLTree::SaveFile(XmlEscape escape, const std::optional<QxStr>& path) con
     if (file.IsOpen()) {
       XmlOutput output([&](std::string_view bytes) { return file.Write(bytes); });
       QwXMLWriteDocument(*document_, output, escape);
-      saved = output.Finish() && file.Commit();
+      saved = output.Flush() && file.Commit();
     }
   }
   if (!saved) QxRaiseError(kErrWriteFile, target);

@@ -37,7 +37,16 @@ bool QwXMLTree::LoadFile(const QxStr& path, XmlTrim trim, IfMissing if_missing) 
   const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file) return if_missing == IfMissing::kCreate && Create();
+  if (!file) {
+    // A file that is there but can't be read is never taken for a new one, which a save would
+    // then write over.
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return if_missing == IfMissing::kCreate && Create();
+    }
+    if (if_missing == IfMissing::kCreate) QwXMLSetError(kXmlReadError);
+    return false;
+  }
 
   QwXMLParser parser(trim);
   bool parsed = true;

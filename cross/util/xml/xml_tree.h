@@ -25,7 +25,8 @@ class QwXMLTree {
   // Resets the calling thread's XML error code.
   ~QwXMLTree();
 
-  // A file that can't be opened fails with XML error 0, or gives an empty created tree.
+  // A missing file fails with XML error 0, or gives an empty created tree. One that is there but
+  // can't be opened is never created anew: that fails, with XML error 2 when creating was asked.
   bool LoadFile(const QxStr& path, XmlTrim trim = XmlTrim::kYes,
                 IfMissing if_missing = IfMissing::kFail);
   // Takes ANSI text. A text that fails leaves no error position behind.

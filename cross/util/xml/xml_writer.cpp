@@ -157,10 +157,10 @@ void XmlOutput::AppendBlanks(std::size_t count) {
 }
 
 void XmlOutput::FlushIfFull() {
-  if (sink_ && buffer_.size() >= kFlushSize) Finish();
+  if (sink_ && buffer_.size() >= kFlushSize) Flush();
 }
 
-bool XmlOutput::Finish() {
+bool XmlOutput::Flush() {
   if (sink_ && !buffer_.empty()) {
     if (!failed_ && !sink_(buffer_)) failed_ = true;
     buffer_.clear();

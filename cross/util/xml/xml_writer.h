@@ -22,8 +22,8 @@ class XmlOutput {
 
   void Append(std::string_view text);
   void AppendBlanks(std::size_t count);
-  // Hands the rest to the sink; false when any piece failed.
-  bool Finish();
+  // Hands what is collected to the sink; false when any piece so far failed.
+  bool Flush();
   std::string_view GetText() const { return buffer_; }
 
  private:
@@ -35,7 +35,9 @@ class XmlOutput {
   bool after_cr_ = false;
 };
 
-// Writes the element and its subtree, its start tag indented for `level`.
+// Writes the element and its subtree, its start tag indented for `level`. A CDATA text always goes
+// out as CDATA: an end marker in it is split across two sections, and the control characters that
+// no XML document can hold are left out, so that no stored text can change the document's shape.
 void QwXMLWriteNode(const QwXMLNodeRecord* element, XmlOutput& output, int level, XmlEscape escape);
 // The XML declaration, then the root at level 0.
 void QwXMLWriteDocument(const QwXMLDocument& document, XmlOutput& output, XmlEscape escape);

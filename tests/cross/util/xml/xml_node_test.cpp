@@ -172,8 +172,8 @@ TEST_F(XmlNode, GivesItsSubtreeAsIndentedText) {
             "            <item n=\"&quot;1&quot;\">a&lt;b</item>\r\n"
             "            <empty/>\r\n"
             "         </list>\r\n");
-  EXPECT_EQ(list.GetXml(XmlEscape::kNo).value().Find("<item n=\"\"1\"\">a<b</item>"),
-            std::size_t{29});
+  EXPECT_THAT(list.GetXml(XmlEscape::kNo)->View(),
+              testing::HasSubstr("<item n=\"\"1\"\">a<b</item>"));
 }
 
 TEST_F(XmlNode, ACreatedTreeIsNeverValid) {

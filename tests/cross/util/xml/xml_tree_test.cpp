@@ -122,6 +122,13 @@ TEST_F(XmlTree, ReportsWhyALoadFailed) {
   EXPECT_TRUE(tree.LoadFile(missing, XmlTrim::kYes, IfMissing::kCreate));
   EXPECT_FALSE(tree.IsValid());
   EXPECT_FALSE(folder_.Has("missing.xml"));
+  {
+    const QxStr locked = folder_.Write("locked.xml", "<r/>");
+    const UniqueHandle holder(
+        CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(tree.LoadFile(locked, XmlTrim::kYes, IfMissing::kCreate));
+    EXPECT_EQ(tree.GetErrorReport(), "XML Error: Input/Output error\tFile: " + locked + "\n");
+  }
 
   const QxStr broken = folder_.Write("broken.xml", "<r>\n  <a></b>\n</r>");
   EXPECT_FALSE(tree.LoadFile(broken));
