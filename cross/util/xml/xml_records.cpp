@@ -12,7 +12,12 @@ std::unique_ptr<QwXMLDocument> QwXMLDocument::Create() {
     QwXMLSetError(kXmlOutOfMemory);
     return nullptr;
   }
-  return std::unique_ptr<QwXMLDocument>(new (std::nothrow) QwXMLDocument(heap));
+  std::unique_ptr<QwXMLDocument> document(new (std::nothrow) QwXMLDocument(heap));
+  if (!document) {
+    HeapDestroy(heap);
+    QwXMLSetError(kXmlOutOfMemory);
+  }
+  return document;
 }
 
 QwXMLDocument::~QwXMLDocument() { HeapDestroy(heap_); }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cross/util/system/pending_context.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"
 
@@ -12,15 +13,13 @@ namespace {
 constexpr std::string_view kProviderIdMacro = "%PROVIDERID%";
 constexpr std::size_t kMaxProviderIdLength = MAX_PATH - 1;
 
-// TODO: switch to ZkcGetContextValue("ProviderId") once the per-thread context is on main.
-QxStr ThreadProviderId() { return {}; }
-
 }  // namespace
 
 QxStr QwXMLExpandProviderId(std::string_view text) {
   // Most texts hold no macro, and they never need the context's lock.
   if (text.find(kProviderIdMacro) == std::string_view::npos) return text;
-  return QwXMLExpandProviderId(text, CutToLength(ThreadProviderId(), kMaxProviderIdLength));
+  return QwXMLExpandProviderId(
+      text, CutToLength(pending::GetContextValue("ProviderId"), kMaxProviderIdLength));
 }
 
 QxStr QwXMLExpandProviderId(std::string_view text, std::string_view provider_id) {
