@@ -1,5 +1,7 @@
 #include "cross/util/system/win32.h"
 
+#include <algorithm>
+
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/system/handle.h"
 #include "cross/util/text/multibyte.h"
@@ -23,14 +25,12 @@ std::string_view FolderOf(std::string_view path) {
   return last == kNotFound ? std::string_view() : path.substr(0, last + 1);
 }
 
+// Failures show when the file beside the target can't be made.
 // TODO: switch to QwCreateDirectoryPath once the file utilities are on main.
-bool CreateFolderPath(std::string_view folder) {
-  for (std::size_t i = 0; i < folder.size(); i += CharLength(folder, i)) {
-    if (IsSeparator(folder[i]) && i > 0)
-      CreateDirectoryA(QxStr(folder.substr(0, i)).c_str(), nullptr);
+void CreateFolderPath(std::string_view folder) {
+  for (std::size_t i = 1; i < folder.size(); i += CharLength(folder, i)) {
+    if (IsSeparator(folder[i])) CreateDirectoryA(QxStr(folder.substr(0, i)).c_str(), nullptr);
   }
-  const DWORD attributes = GetFileAttributesA(QxStr(folder).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // TODO: switch to the file utilities' "write beside the target, then rename" once they are on main.
