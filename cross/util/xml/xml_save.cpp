@@ -28,8 +28,9 @@ std::string_view FolderOf(std::string_view path) {
 // Failures show when the file beside the target can't be made.
 // TODO: switch to QwCreateDirectoryPath once the file utilities are on main.
 void CreateFolderPath(std::string_view folder) {
-  for (std::size_t i = 1; i < folder.size(); i += CharLength(folder, i)) {
-    if (IsSeparator(folder[i])) CreateDirectoryA(QxStr(folder.substr(0, i)).c_str(), nullptr);
+  for (std::size_t i = 0; i < folder.size(); i += CharLength(folder, i)) {
+    if (i > 0 && IsSeparator(folder[i]))
+      CreateDirectoryA(QxStr(folder.substr(0, i)).c_str(), nullptr);
   }
 }
 
