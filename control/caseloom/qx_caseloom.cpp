@@ -33,8 +33,7 @@ QxCaseloom::~QxCaseloom() {
   QxClearErrors();
 }
 
-// TODO: the view specification located beside the template.
-std::optional<QxStr> QxCaseloom::GetLocalView() { return std::nullopt; }
+
 
 void* QxCaseloom::FindInterface(REFIID iid) {
   return FindComInterface<ComInterface<IZkcCaseloomCtl>, ComInterface<IObjectWithSite>,
@@ -80,22 +79,11 @@ STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnk
   return NotBuilt();
 }
 STDMETHODIMP QxCaseloom::NewIssue(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetIssueFile(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetHistoryFile(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetCurrentIssue(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetCurrentIssue(BSTR) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::SubmitIssue(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetCurrentServer(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetCurrentServer(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetDataDirectory(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetDataDirectory(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::DeleteXMLIssueId(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetDataSpecFile(BSTR) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetUserName(BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetZKCAgentInfo(BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetRegValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::SetRegValue(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::ExpandMacros(BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetRegValueEx(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::SetRegValueEx(BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) {
   return NotBuilt();

@@ -4,6 +4,7 @@
 
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/text/xml_escape.h"
+#include "report/issue_macros.h"
 #include "report/view_spec.h"
 
 namespace {
@@ -179,5 +180,13 @@ STDMETHODIMP QxCaseloom::GetXMLRequiredSectionFlag(BSTR section, long* required)
     const QxIssueDocument* document = session_.RequireDocument();
     *required = document && QxDisplayView(*document).IsSectionRequired(args[0]) ? 1 : 0;
     return S_OK;
+  });
+}
+
+STDMETHODIMP QxCaseloom::ExpandMacros(BSTR file_path, BSTR text, BSTR* expanded) {
+  return Call({{file_path, kMaxPathArgumentLength}, text}, expanded, [&](const Args& args) {
+    QxStr result;
+    QxExpandIssueMacros(args[0], args[1], result, true);
+    return ReturnText(expanded, result);
   });
 }

@@ -18,8 +18,11 @@ std::optional<QxStr> IssueStore::GetIssuePath(const QxStr& id, const char* exten
     QxRaiseMessage(IDS_ERR_INVALID_PARAMETER, id);
     return std::nullopt;
   }
-  const QxStr directory = data_directory_.IsEmpty() ? QwGetTempRoot() : data_directory_;
-  return QxStr::Format("%s%s%s", directory.c_str(), id.c_str(), extension);
+  return QxStr::Format("%s%s%s", GetIssueDirectory().c_str(), id.c_str(), extension);
+}
+
+QxStr IssueStore::GetIssueDirectory() const {
+  return data_directory_.IsEmpty() ? QwGetTempRoot() : data_directory_;
 }
 
 std::optional<QxStr> IssueStore::GetIssueXmlPath(const QxStr& id) const {

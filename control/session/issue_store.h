@@ -16,6 +16,8 @@ class IssueStore {
   // Ends in a backslash; empty stands for the temporary directory.
   const QxStr& GetDataDirectory() const { return data_directory_; }
   void SetDataDirectory(QxStr directory) { data_directory_ = std::move(directory); }
+  // Where the issue files are: the data directory, or the temporary directory.
+  QxStr GetIssueDirectory() const;
 
   // The issue file and cabinet of an id. An id is a name, so one that could lead elsewhere, such
   // as "..\x" or "C:x", is refused with 12631.
