@@ -1,0 +1,90 @@
+#include "cross/util/keyvalue/table_file.h"
+
+#include <cstdio>
+#include <ranges>
+
+#include "cross/util/keyvalue/line_reader.h"
+#include "cross/util/location/pending_files.h"
+#include "cross/util/text/string_util.h"
+
+namespace {
+
+using keyvalue_pending::TextFile;
+
+constexpr std::size_t kMaxHeaderName = 31;
+
+std::optional<QxTableHeader> ReadHeader(TextFile& file) {
+  const std::optional<QxStr> line = QxReadWholeLine(file);
+  char name[kMaxHeaderName + 1];
+  unsigned long number;
+  if (!line || std::sscanf(line->c_str(), "%31s %lu\n", name, &number) != 2) return std::nullopt;
+  return QxTableHeader{name, number};
+}
+
+std::optional<unsigned long> ReadTable(const QxStr& path, char delimiter, QxKVListMap& table,
+                                       std::optional<std::string_view> name) {
+  std::optional<TextFile> file = TextFile::Open(path, "r", Encoding::kAnsi);
+  if (!file) return std::nullopt;
+  unsigned long number = 0;
+  if (name) {
+    const std::optional<QxTableHeader> header = ReadHeader(*file);
+    if (!header || !EqualsNoCase(header->name, *name)) return std::nullopt;
+    number = header->number;
+  }
+  QxReadTableRows(*file, delimiter, table);
+  return number;
+}
+
+}  // namespace
+
+QxKVList QxSplitToList(std::string_view text, char delimiter) {
+  QxKVList fields;
+  int index = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+    if (text[i] != delimiter && text[i] != '\n') continue;
+    fields.AddIndexedValue(index++, text.substr(start, i - start));
+    start = i + 1;
+  }
+  if (start < text.size()) fields.AddIndexedValue(index, text.substr(start));
+  return fields;
+}
+
+bool QxReadTableFile(const QxStr& path, char delimiter, QxKVListMap& table) {
+  return ReadTable(path, delimiter, table, std::nullopt).has_value();
+}
+
+std::optional<unsigned long> QxReadTableFile(const QxStr& path, char delimiter, QxKVListMap& table,
+                                             std::string_view name) {
+  return ReadTable(path, delimiter, table, name);
+}
+
+void QxReadTableRows(TextFile& file, char delimiter, QxKVListMap& table) {
+  for (int row = 0; const std::optional<QxStr> line = QxReadWholeLine(file); ++row) {
+    table.try_emplace(QxStr::Format("%08d", row), QxSplitToList(*line, delimiter));
+  }
+}
+
+bool QxWriteTableFile(const QxStr& path, char delimiter, const QxKVListMap& table,
+                      const std::optional<QxTableHeader>& header) {
+  return location_pending::ReplaceFileWith(path, [&](const QxStr& beside) {
+    std::optional<TextFile> file =
+        TextFile::Open(beside, "w", keyvalue_pending::GetContextEncoding());
+    if (!file) return false;
+    const bool written =
+        (!header || file->Write(QxStr::Format("%s %lu\n", header->name.c_str(), header->number))) &&
+        QxWriteTableRows(*file, delimiter, table);
+    return file->Close() && written;
+  });
+}
+
+bool QxWriteTableRows(TextFile& file, char delimiter, const QxKVListMap& table) {
+  for (const auto& [key, row] : table) {
+    if (!QxWriteTableRow(file, delimiter, row)) return false;
+  }
+  return true;
+}
+
+bool QxWriteTableRow(TextFile& file, char delimiter, const QxKVList& row) {
+  return file.Write(JoinTexts(row | std::views::values, std::string_view(&delimiter, 1)) + '\n');
+}
