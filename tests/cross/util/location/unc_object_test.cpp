@@ -5,6 +5,7 @@
 #include "cross/util/location/remote_object.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
@@ -85,7 +86,10 @@ TEST_F(Location, PicksTheClassByProtocol) {
 }
 
 TEST_F(Location, NamesAnUnknownProtocol) {
+  const TraceCapture trace;
   EXPECT_FALSE(QxUncObjectPtr("ftp://host/a.xml"));
+  EXPECT_THAT(trace.GetText(),
+              testing::HasSubstr("prot = ftp:, src = \\\\host, dir = \\, file = a, ext = .xml\n"));
   const std::optional<QxErr> error = QxGetLastError();
   ASSERT_TRUE(error);
   EXPECT_EQ(error->text, "Unknown protocol:  ftp:");
