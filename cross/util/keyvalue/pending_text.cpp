@@ -37,11 +37,11 @@ std::optional<TextFile> TextFile::Open(const QxStr& path, const char* mode, Enco
   return text;
 }
 
-std::optional<QxStr> TextFile::ReadLine(std::size_t limit) {
+std::optional<QxStr> TextFile::ReadLine(std::size_t /*limit*/) {
   if (encoding_ == Encoding::kUtf16) {
     std::wstring line;
     wchar_t unit;
-    while (line.size() < limit && std::fread(&unit, sizeof unit, 1, file_.Get()) == 1) {
+    while (std::fread(&unit, sizeof unit, 1, file_.Get()) == 1) {
       line += unit;
       if (unit == L'\n') break;
     }
@@ -49,7 +49,7 @@ std::optional<QxStr> TextFile::ReadLine(std::size_t limit) {
     return QwConvertedText::AnsiFromWide(line);
   }
   std::string line;
-  for (int ch; line.size() < limit && (ch = std::fgetc(file_.Get())) != EOF;) {
+  for (int ch; (ch = std::fgetc(file_.Get())) != EOF;) {
     line += static_cast<char>(ch);
     if (ch == '\n') break;
   }

@@ -21,7 +21,9 @@ class TextFile {
 
   Encoding GetEncoding() const { return encoding_; }
 
-  // The next piece of a line, of at most `limit` bytes, with its line end; none at the end.
+  // The next piece of a line, with its line end; none at the end. The shared reader cuts a long
+  // line into pieces of `limit` bytes; this one hands over whole lines, and so never splits a
+  // character.
   // TODO: switch to QwReadTextLine.
   std::optional<QxStr> ReadLine(std::size_t limit);
   // TODO: switch to QwWriteText.

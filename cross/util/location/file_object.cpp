@@ -21,11 +21,13 @@ bool StartsWithDrive(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' && letter >= 'a' && letter <= 'z';
 }
 
-// URLs write a byte as "%" and two hexadecimal digits; anything else stays as it is.
+// URLs write a byte as "%" and two hexadecimal digits; anything else stays as it is, and so does
+// "%00", which would cut the path short.
 QxStr DecodeUrlPath(std::string_view path) {
   QxStr decoded;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && IsHexText(path.substr(i + 1, 2))) {
+    if (path[i] == '%' && i + 2 < path.size() && IsHexText(path.substr(i + 1, 2)) &&
+        path.substr(i + 1, 2) != "00") {
       decoded +=
           static_cast<char>(QwHexDigitValue(path[i + 1]) * 16 + QwHexDigitValue(path[i + 2]));
       i += 2;

@@ -35,6 +35,7 @@ TEST(FileLocationPath, IsThePathThatTheLocationNames) {
       {"file:///C:/My%20Files/a.txt", "C:\\My Files\\a.txt"},
       {"FILE://localhost/c:/a.txt", "c:\\a.txt"},
       {"file://server/share/a%2", "\\\\server\\share\\a%2"},
+      {"file:///C:/a%00b", "C:\\a%00b"},
       {"file:///dir/a.txt", "\\dir\\a.txt"},
   };
   for (const auto& [location, path] : cases) {
