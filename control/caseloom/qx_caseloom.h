@@ -4,13 +4,26 @@
 
 #include "cross/util/system/win32.h"
 
+#include "control/caseloom/windowless_object.h"
+#include "control/site_lock/web_secure_base.h"
 #include "control/web/web_ctl_impl.h"
 #include "cross/util/com/com_object.h"
+#include "resources/agent.h"
 #include "resources/qxmirel.h"
 
-class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>> {
+class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWebSecureBaseEx,
+                                          WindowlessInPlaceObject, IZkcCmdTargetEx> {
  public:
   explicit QxCaseloom(IUnknown* outer = nullptr);
+
+  // IZkcCmdTargetEx, through which the local agent drives the control.
+  STDMETHODIMP ExecuteCommand(BSTR command, DWORD first, DWORD second, IUnknown* output,
+                              IUnknown* context) override;
+  STDMETHODIMP Notify(DWORD code, DWORD flags, DWORD first, DWORD second, BSTR name, BSTR text,
+                      IUnknown* data) override;
+  STDMETHODIMP SetRegistered(long registered) override;
+  STDMETHODIMP ExecuteCommandAsync(BSTR command, DWORD first, DWORD second, IUnknown* output,
+                                   IUnknown* context, IUnknown* caller) override;
 
   // IZkcCaseloomCtl, in the order of its dispatch ids.
   STDMETHODIMP NewIssue(BSTR title, BSTR* issue_id) override;
@@ -64,6 +77,7 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>> {
   ~QxCaseloom() override;
 
   void* FindInterface(REFIID iid) override;
+  bool IsSiteAllowed() override { return IsAllowed(); }
   bool OnSetIdentity(const QxStr& identity) override;
   HRESULT OnExtension(const QxStr& options, BSTR* result) override;
 };

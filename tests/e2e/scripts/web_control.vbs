@@ -3,7 +3,9 @@ Option Explicit
 On Error Resume Next
 
 Dim control
-Set control = CreateObject("VNTL.Caseloom")
+' WSH creates the object itself: the engine's own CreateObject gives the object a site, which
+' needs services that cscript lacks under Wine.
+Set control = WScript.CreateObject("VNTL.Caseloom")
 If Err.Number <> 0 Then Fail "create", Err.Number
 
 WScript.Echo "version " & control.ModuleVersion
