@@ -1,14 +1,11 @@
 #include "cross/util/keyvalue/kv_file.h"
 
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/keyvalue/line_reader.h"
-#include "cross/util/keyvalue/pending_text.h"
+#include "cross/util/keyvalue/text_lines.h"
 #include "cross/util/location/pending_files.h"
 #include "cross/util/location/unc_object.h"
 
 namespace {
-
-using keyvalue_pending::TextFile;
 
 constexpr const char* kSavePrefix = "_qx";
 
@@ -21,9 +18,10 @@ bool IsFile(const QxStr& path) {
 bool WriteThrough(QxUncObject& location, std::string_view text) {
   const location_pending::TempFile temporary(kSavePrefix);
   if (temporary.GetPath().IsEmpty()) return false;
-  std::optional<TextFile> file =
-      TextFile::Open(temporary.GetPath(), "wb", keyvalue_pending::GetContextEncoding());
-  if (!file || !file->Write(text) || !file->Close()) {
+  Encoding encoding = QxContextEncoding();
+  UniqueFile file = QwOpenTextFile(temporary.GetPath(), "wb", &encoding);
+  if (!file || QwWriteText(text, file.Get(), encoding) != text.size() ||
+      !QxCloseWrittenFile(file)) {
     QxRaiseLastError();
     return false;
   }
@@ -39,17 +37,18 @@ bool QxKvFile::Load(const QxStr& path) {
   if (!location) return false;
   const std::optional<QxStr> local = location->GetLocalPath();
   if (!local || !IsFile(*local)) return false;
-  std::optional<TextFile> file = TextFile::Open(*local, "rb", Encoding::kAnsi);
+  Encoding encoding = Encoding::kAnsi;
+  const UniqueFile file = QwOpenTextFile(*local, "rb", &encoding);
   if (!file) {
     QxRaiseLastError();
     return false;
   }
   // Comments go now, so that nothing that reads the stream ever sees one.
-  while (const std::optional<QxStr> line = QxReadWholeLine(*file)) {
+  while (const std::optional<QxStr> line = QxReadWholeLine(file.Get(), encoding)) {
     if (!line->View().starts_with(';')) Write(*line);
   }
   SetPosition(0);
-  if (file->HasError()) {
+  if (std::ferror(file.Get())) {
     QxRaiseSystemError(ERROR_READ_FAULT);
     return false;
   }

@@ -3,18 +3,16 @@
 #include <cstdio>
 #include <ranges>
 
-#include "cross/util/keyvalue/line_reader.h"
+#include "cross/util/keyvalue/text_lines.h"
 #include "cross/util/location/pending_files.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
 
-using keyvalue_pending::TextFile;
-
 constexpr std::size_t kMaxHeaderName = 31;
 
-std::optional<QxTableHeader> ReadHeader(TextFile& file) {
-  const std::optional<QxStr> line = QxReadWholeLine(file);
+std::optional<QxTableHeader> ReadHeader(FILE* file, Encoding encoding) {
+  const std::optional<QxStr> line = QxReadWholeLine(file, encoding);
   char name[kMaxHeaderName + 1];
   unsigned long number;
   if (!line || std::sscanf(line->c_str(), "%31s %lu\n", name, &number) != 2) return std::nullopt;
@@ -23,15 +21,16 @@ std::optional<QxTableHeader> ReadHeader(TextFile& file) {
 
 std::optional<unsigned long> ReadTable(const QxStr& path, char delimiter, QxKVListMap& table,
                                        std::optional<std::string_view> name) {
-  std::optional<TextFile> file = TextFile::Open(path, "r", Encoding::kAnsi);
+  Encoding encoding = Encoding::kAnsi;
+  const UniqueFile file = QwOpenTextFile(path, "r", &encoding);
   if (!file) return std::nullopt;
   unsigned long number = 0;
   if (name) {
-    const std::optional<QxTableHeader> header = ReadHeader(*file);
+    const std::optional<QxTableHeader> header = ReadHeader(file.Get(), encoding);
     if (!header || !EqualsNoCase(header->name, *name)) return std::nullopt;
     number = header->number;
   }
-  QxReadTableRows(*file, delimiter, table);
+  QxReadTableRows(file.Get(), delimiter, table, encoding);
   return number;
 }
 
@@ -59,8 +58,8 @@ std::optional<unsigned long> QxReadTableFile(const QxStr& path, char delimiter, 
   return ReadTable(path, delimiter, table, name);
 }
 
-void QxReadTableRows(TextFile& file, char delimiter, QxKVListMap& table) {
-  for (int row = 0; const std::optional<QxStr> line = QxReadWholeLine(file); ++row) {
+void QxReadTableRows(FILE* file, char delimiter, QxKVListMap& table, Encoding encoding) {
+  for (int row = 0; const std::optional<QxStr> line = QxReadWholeLine(file, encoding); ++row) {
     table.try_emplace(QxStr::Format("%08d", row), QxSplitToList(*line, delimiter));
   }
 }
@@ -68,23 +67,26 @@ void QxReadTableRows(TextFile& file, char delimiter, QxKVListMap& table) {
 bool QxWriteTableFile(const QxStr& path, char delimiter, const QxKVListMap& table,
                       const std::optional<QxTableHeader>& header) {
   return location_pending::ReplaceFileWith(path, [&](const QxStr& beside) {
-    std::optional<TextFile> file =
-        TextFile::Open(beside, "w", keyvalue_pending::GetContextEncoding());
+    Encoding encoding = QxContextEncoding();
+    UniqueFile file = QwOpenTextFile(beside, "w", &encoding);
     if (!file) return false;
+    const QxStr header_line =
+        header ? QxStr::Format("%s %lu\n", header->name.c_str(), header->number) : QxStr();
     const bool written =
-        (!header || file->Write(QxStr::Format("%s %lu\n", header->name.c_str(), header->number))) &&
-        QxWriteTableRows(*file, delimiter, table);
-    return file->Close() && written;
+        QwWriteText(header_line, file.Get(), encoding) == header_line.GetLength() &&
+        QxWriteTableRows(file.Get(), delimiter, table, encoding);
+    return QxCloseWrittenFile(file) && written;
   });
 }
 
-bool QxWriteTableRows(TextFile& file, char delimiter, const QxKVListMap& table) {
+bool QxWriteTableRows(FILE* file, char delimiter, const QxKVListMap& table, Encoding encoding) {
   for (const auto& [key, row] : table) {
-    if (!QxWriteTableRow(file, delimiter, row)) return false;
+    if (!QxWriteTableRow(file, delimiter, row, encoding)) return false;
   }
   return true;
 }
 
-bool QxWriteTableRow(TextFile& file, char delimiter, const QxKVList& row) {
-  return file.Write(JoinTexts(row | std::views::values, std::string_view(&delimiter, 1)) + '\n');
+bool QxWriteTableRow(FILE* file, char delimiter, const QxKVList& row, Encoding encoding) {
+  const QxStr line = JoinTexts(row | std::views::values, std::string_view(&delimiter, 1)) + '\n';
+  return QwWriteText(line, file, encoding) == line.GetLength();
 }

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "cross/util/keyvalue/kv_list.h"
-#include "cross/util/keyvalue/pending_text.h"
 #include "cross/util/text/qx_str.h"
+#include "cross/util/text/text_file.h"
 
 struct QxTableHeader {
   QxStr name;
@@ -24,11 +24,11 @@ QxKVList QxSplitToList(std::string_view text, char delimiter);
 bool QxReadTableFile(const QxStr& path, char delimiter, QxKVListMap& table);
 std::optional<unsigned long> QxReadTableFile(const QxStr& path, char delimiter, QxKVListMap& table,
                                              std::string_view name);
-void QxReadTableRows(keyvalue_pending::TextFile& file, char delimiter, QxKVListMap& table);
+void QxReadTableRows(FILE* file, char delimiter, QxKVListMap& table, Encoding encoding);
 
 // Replaces the file whole in the context's encoding, or leaves it as it was. Rows and fields are
 // written in key order.
 bool QxWriteTableFile(const QxStr& path, char delimiter, const QxKVListMap& table,
                       const std::optional<QxTableHeader>& header = std::nullopt);
-bool QxWriteTableRows(keyvalue_pending::TextFile& file, char delimiter, const QxKVListMap& table);
-bool QxWriteTableRow(keyvalue_pending::TextFile& file, char delimiter, const QxKVList& row);
+bool QxWriteTableRows(FILE* file, char delimiter, const QxKVListMap& table, Encoding encoding);
+bool QxWriteTableRow(FILE* file, char delimiter, const QxKVList& row, Encoding encoding);
