@@ -59,7 +59,9 @@ std::optional<unsigned long> QxReadTableFile(const QxStr& path, char delimiter, 
 }
 
 void QxReadTableRows(FILE* file, char delimiter, QxKVListMap& table, Encoding encoding) {
-  for (int row = 0; const std::optional<QxStr> line = QxReadWholeLine(file, encoding); ++row) {
+  for (int row = 0; std::optional<QxStr> line = QxReadWholeLine(file, encoding); ++row) {
+    // UTF-16 is read in binary, which keeps the carriage return that text mode drops.
+    if (line->View().ends_with("\r\n")) *line = line->Slice(0, line->GetLength() - 2) + '\n';
     table.try_emplace(QxStr::Format("%08d", row), QxSplitToList(*line, delimiter));
   }
 }

@@ -59,6 +59,23 @@ TEST(TableFile, ReadsAFileWithoutAHeaderAndKeepsLongRowsWhole) {
                                 {"00000001", Fields({field.c_str(), "b"})}}));
 }
 
+TEST(TableFile, ReadsRowsTheSameInEachEncoding) {
+  const TestFolder folder;
+  const std::string files[] = {
+      "a|\xE9\r\n",
+      "\xEF\xBB\xBF"
+      "a|\xC3\xA9\r\n",
+      {"\xFF\xFE"
+       "a\0|\0\xE9\0\r\0\n\0",
+       12},
+  };
+  for (const std::string& bytes : files) {
+    QxKVListMap table;
+    EXPECT_TRUE(QxReadTableFile(folder.Write("t.txt", bytes), '|', table));
+    EXPECT_EQ(table, (QxKVListMap{{"00000000", Fields({"a", "\xE9"})}}));
+  }
+}
+
 TEST(TableFile, WantsAHeaderOfExactlyANameAndANumber) {
   const TestFolder folder;
   for (const char* header : {"RI\n", "RI two\n", "\n"}) {
