@@ -1,5 +1,6 @@
 #include "cross/util/keyvalue/kv_file.h"
 
+#include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/keyvalue/text_lines.h"
 #include "cross/util/location/pending_files.h"
@@ -18,7 +19,7 @@ bool IsFile(const QxStr& path) {
 bool WriteThrough(QxUncObject& location, std::string_view text) {
   const location_pending::TempFile temporary(kSavePrefix);
   if (temporary.GetPath().IsEmpty()) return false;
-  Encoding encoding = QxContextEncoding();
+  Encoding encoding = ZkcGetEncoding();
   UniqueFile file = QwOpenTextFile(temporary.GetPath(), "wb", &encoding);
   if (!file || QwWriteText(text, file.Get(), encoding) != text.size() ||
       !QxCloseWrittenFile(file)) {

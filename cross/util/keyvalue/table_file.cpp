@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ranges>
 
+#include "cross/util/config/context.h"
 #include "cross/util/keyvalue/text_lines.h"
 #include "cross/util/location/pending_files.h"
 #include "cross/util/text/string_util.h"
@@ -69,7 +70,7 @@ void QxReadTableRows(FILE* file, char delimiter, QxKVListMap& table, Encoding en
 bool QxWriteTableFile(const QxStr& path, char delimiter, const QxKVListMap& table,
                       const std::optional<QxTableHeader>& header) {
   return location_pending::ReplaceFileWith(path, [&](const QxStr& beside) {
-    Encoding encoding = QxContextEncoding();
+    Encoding encoding = ZkcGetEncoding();
     UniqueFile file = QwOpenTextFile(beside, "w", &encoding);
     if (!file) return false;
     const QxStr header_line =

@@ -1,5 +1,6 @@
 #include "cross/util/keyvalue/kv_file.h"
 
+#include "cross/util/config/context.h"
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/location/remote_object.h"
 #include "tests/support/test.h"
@@ -66,6 +67,16 @@ TEST_F(KvFile, SavesInPlaceOfTheOldFile) {
   EXPECT_TRUE(file.Save("file:" + folder_.Path("new\\b.ini")));
   EXPECT_EQ(QxKvFile(folder_.Path("new\\b.ini")).GetText(), "a=\xE9\nb=2\n");
   EXPECT_THAT(TakeErrorCodes(), IsEmpty());
+}
+
+TEST_F(KvFile, SavesInTheContextsEncoding) {
+  const ZkcContextTable saved = ZkcExchangeContextTable({});
+  ZkcSetContextValue("Encoding", "mb");
+  QxKvFile file;
+  file.Write("a=\xE9\n");
+  EXPECT_TRUE(file.Save(folder_.Path("a.ini")));
+  EXPECT_EQ(folder_.Read("a.ini"), "a=\xE9\n");
+  ZkcExchangeContextTable(saved);
 }
 
 TEST_F(KvFile, SavingNothingDeletesTheFile) {

@@ -1,5 +1,6 @@
 #include "cross/util/keyvalue/table_file.h"
 
+#include "cross/util/config/context.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 
@@ -47,6 +48,15 @@ TEST(TableFile, WritesAndReadsRowsBelowAHeader) {
   EXPECT_FALSE(QxReadTableFile(path, '|', unread, "XX"));
   EXPECT_FALSE(QxReadTableFile(folder.Path("missing.cat"), '|', unread, "RI"));
   EXPECT_FALSE(QxReadTableFile(folder.Path("missing.cat"), '|', unread));
+}
+
+TEST(TableFile, WritesInTheContextsEncoding) {
+  const TestFolder folder;
+  const ZkcContextTable saved = ZkcExchangeContextTable({});
+  ZkcSetContextValue("Encoding", "MB");
+  EXPECT_TRUE(QxWriteTableFile(folder.Path("t.cat"), ',', {{"0", Fields({"\xE9", "b"})}}));
+  EXPECT_EQ(folder.Read("t.cat"), "\xE9,b\r\n");
+  ZkcExchangeContextTable(saved);
 }
 
 TEST(TableFile, ReadsAFileWithoutAHeaderAndKeepsLongRowsWhole) {
