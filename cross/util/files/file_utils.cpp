@@ -103,28 +103,25 @@ bool ReplaceAtNextStart(const QxStr& temporary, const QxStr& destination, Platfo
          QwWininitRename(*short_destination, *short_temporary);
 }
 
-bool RemoveEntry(const QxStr& path, const WIN32_FIND_DATAA& entry, bool delete_files,
-                 bool clear_attributes) {
-  if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      return QwDeleteTree(path, delete_files, false);
-    }
-  } else {
-    if (!delete_files) return false;
-    if (clear_attributes) MakeNormal(path);
-    if (DeleteFileA(path.c_str())) return true;
-    QxRaiseLastError();
-    return false;
-  }
-  // Removing a link to a directory leaves what it points at.
-  if (RemoveDirectoryA(path.c_str())) return true;
-  QxRaiseLastError();
-  return false;
+// Removing a link leaves what it points at. A link that isn't marked as a directory goes as a
+// file does.
+bool RemoveLink(const QxStr& path, DWORD attributes) {
+  const bool removed = attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path.c_str())
+                                                             : DeleteFileA(path.c_str());
+  if (!removed) QxRaiseLastError();
+  return removed;
 }
 
-bool IsLink(const QxStr& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+bool RemoveEntry(const QxStr& path, const WIN32_FIND_DATAA& entry, bool delete_files,
+                 bool clear_attributes) {
+  const DWORD attributes = entry.dwFileAttributes;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveLink(path, attributes);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return QwDeleteTree(path, delete_files, false);
+  if (!delete_files) return false;
+  if (clear_attributes) MakeNormal(path);
+  if (DeleteFileA(path.c_str())) return true;
+  QxRaiseLastError();
+  return false;
 }
 
 }  // namespace
@@ -229,10 +226,9 @@ void QwRemoveDirectory(const QxStr& path) {
 
 bool QwDeleteTree(const QxStr& directory, bool delete_files, bool clear_attributes) {
   const QxStr root = QwPathRemoveBackslash(directory);
-  if (IsLink(root)) {
-    if (RemoveDirectoryA(root.c_str())) return true;
-    QxRaiseLastError();
-    return false;
+  const DWORD attributes = GetFileAttributesA(root.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return RemoveLink(root, attributes);
   }
   WIN32_FIND_DATAA entry;
   {

@@ -24,8 +24,8 @@ TEST(PathLookup, TellsDirectoriesFromFiles) {
 }
 
 TEST(PathLookup, RefusesDisguisedMachineNames) {
-  for (const char* path : {"//host/share", "/\\host", "\\/host", "C://host", "C:\\\\host", "C:/\\h",
-                           "C:\\/h"}) {
+  for (const char* path :
+       {"//host/share", "/\\host", "\\/host", "C://host", "C:\\\\host", "C:/\\h", "C:\\/h"}) {
     EXPECT_TRUE(QwIsBadPath(path, Platform::kNt)) << path;
   }
   for (const char* path : {"\\\\host\\share", "C:\\a", "C:/a", "a"}) {
@@ -48,8 +48,7 @@ TEST(PathLookup, FindsLongNamesAndKeepsWhatItCannotFind) {
 
   const QxStr short_directory = ShortPathOf(folder.Path("A long directory name"));
   const QxStr missing = short_directory + "\\MISSIN~1\\x.txt";
-  EXPECT_EQ(QwGetLongPathName(missing, 261),
-            folder.Path("A long directory name\\MISSIN~1\\x.txt"));
+  EXPECT_EQ(QwGetLongPathName(missing, 261), folder.Path("A long directory name\\MISSIN~1\\x.txt"));
   EXPECT_EQ(QwGetLongPathName("C:\\a\\.\\b", 261), "C:\\a\\b");
 }
 

@@ -20,7 +20,8 @@ TEST(Path, AddsAndRemovesOneBackslash) {
 }
 
 TEST(Path, KnowsRoots) {
-  for (const char* root : {"C:\\", "\\", "\\\\server\\share\\"}) EXPECT_TRUE(QwIsRootPath(root)) << root;
+  for (const char* root : {"C:\\", "\\", "\\\\server\\share\\"})
+    EXPECT_TRUE(QwIsRootPath(root)) << root;
   for (const char* other : {"C:", "C:\\a", "\\\\server\\share", "\\\\server\\share\\dir\\", ""}) {
     EXPECT_FALSE(QwIsRootPath(other)) << other;
   }
@@ -110,7 +111,8 @@ TEST(Path, Canonicalizes) {
       {"X:\\ a \\b ", "X:\\a\\b "},
       {"X:\\A\\..\\..\\b", "X:\\b"},
   };
-  for (const auto& [path, canonical] : cases) EXPECT_EQ(QwCanonicalizePath(path), canonical) << path;
+  for (const auto& [path, canonical] : cases)
+    EXPECT_EQ(QwCanonicalizePath(path), canonical) << path;
 }
 
 TEST(PathList, KeepsTheOutermostPaths) {
