@@ -149,6 +149,19 @@ TEST_F(FileUtils, ReplacesAFileInUseAtTheNextStartAndKeepsTheCopySource) {
   EXPECT_THAT(TakeErrorCodes(), IsEmpty());
 }
 
+TEST_F(FileUtils, NeverMovesTheSourceOfACopy) {
+  const QxStr source = folder_.Write("a.txt", "new");
+  const QxStr destination = folder_.Write("b.txt", "old");
+  // Held so, the source can't be read, but it could be renamed.
+  const UniqueHandle holder(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(QwCopyFile(source, destination));
+  EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_SHARING_VIOLATION, kErrCopyFile));
+  EXPECT_THAT(folder_.List(), ElementsAre("a.txt", "b.txt"));
+  EXPECT_EQ(folder_.Read("b.txt"), "old");
+}
+
 TEST_F(FileUtils, CreatesEveryLevelUpToTheLastBackslash) {
   EXPECT_TRUE(QwCreateDirectoryPath(folder_.Path("a/b\\c")));
   EXPECT_THAT(folder_.List("a"), ElementsAre("b"));
