@@ -30,4 +30,12 @@ TEST(PathCp932, TakesNoTrailByteForASeparator) {
   EXPECT_FALSE(QwPathIsUnder(directory, "C:\\" + kSo.Slice(0, 1) + "\\x"));
 }
 
+TEST(PathCp932, ComparesWholeCharacters) {
+  // Full-width A and a are one letter in two cases; ソ and its neighbour share their lead byte.
+  EXPECT_EQ(QwCommonPrefix(kSo + "\x82\x60", kSo + "\x82\x81", 261), kSo + "\x82\x60");
+  EXPECT_EQ(QwCommonPrefix(kSo, "\x83\x5D", 261), "");
+  EXPECT_EQ(QwCommonPrefix(kSo + kSo, kSo + kSo, 4), kSo);
+  EXPECT_TRUE(QwPathIsUnder("C:\\\x82\x60", "c:\\\x82\x81\\x"));
+}
+
 }  // namespace
