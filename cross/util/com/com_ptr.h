@@ -47,6 +47,13 @@ class ComPtr {
   HRESULT Create(REFCLSID class_id, DWORD context = CLSCTX_ALL) {
     return CoCreateInstance(class_id, nullptr, context, __uuidof(Interface), PutVoid());
   }
+  // By program id, or by class id when the name begins with a brace.
+  HRESULT Create(const wchar_t* name, DWORD context = CLSCTX_ALL) {
+    CLSID class_id;
+    const HRESULT found =
+        name[0] == L'{' ? CLSIDFromString(name, &class_id) : CLSIDFromProgID(name, &class_id);
+    return SUCCEEDED(found) ? Create(class_id, context) : found;
+  }
 
   // The same object's other interface; empty when it has none.
   template <class Other>

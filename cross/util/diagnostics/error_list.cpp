@@ -27,3 +27,11 @@ std::optional<QxErr> QxPopOldestError() {
   errors.pop_front();
   return oldest;
 }
+
+std::unique_ptr<QxErrPosition> QxErrEnumBegin() { return std::make_unique<QxErrPosition>(); }
+
+std::optional<QxErr> QxErrEnumNext(QxErrPosition* position) {
+  const QxErrList& errors = QxGetThreadErrors();
+  if (!position || position->next >= errors.size()) return std::nullopt;
+  return errors[position->next++];
+}

@@ -5,6 +5,7 @@
 #include "cross/util/system/win32.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "cross/util/diagnostics/error_codes.h"
@@ -30,6 +31,16 @@ enum class Informational { kInclude, kSkip };
 
 std::optional<QxErr> QxGetLastError(Informational informational = Informational::kInclude);
 std::optional<QxErr> QxPopOldestError();
+
+// A walk over the thread's errors from the oldest. It survives errors being added, but not removed.
+struct QxErrPosition {
+  std::size_t next = 0;
+};
+
+std::unique_ptr<QxErrPosition> QxErrEnumBegin();
+// None at the end, and for a null position.
+std::optional<QxErr> QxErrEnumNext(QxErrPosition* position);
+inline void QxErrEnumEnd(std::unique_ptr<QxErrPosition>& position) { position.reset(); }
 
 // Remembers the list's length, to learn whether the calls that follow recorded anything.
 class ErrorMark {

@@ -3,7 +3,6 @@
 #include "cross/util/system/win32.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace {
 
@@ -11,7 +10,6 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr char32_t kFirstSupplementary = 0x10000;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr std::size_t kLongestValidSequence = 4;
-constexpr std::size_t kLongestSequence = 6;
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -106,15 +104,10 @@ QxStr AnsiFromUtf8(std::string_view text) {
 
 }  // namespace QwConvertedText
 
-std::size_t QwUtf8SeqLength(char lead) {
-  const std::size_t ones = std::countl_one(static_cast<unsigned char>(lead));
-  if (ones == 0) return lead == '\0' ? 0 : 1;
-  return ones == 1 || ones > kLongestSequence ? 0 : ones;
-}
-
 std::string_view QwUtf8Next(std::string_view text) {
   if (text.empty()) return text;
-  return text.substr(std::clamp<std::size_t>(QwUtf8SeqLength(text.front()), 1, text.size()));
+  const int skip = QwUtf8SkipTable[static_cast<unsigned char>(text.front())];
+  return text.substr(std::clamp<std::size_t>(skip, 1, text.size()));
 }
 
 std::size_t QwUtf8CharCount(std::string_view text) {

@@ -2,6 +2,7 @@
 // decoded is skipped, and what the code page lacks becomes its default character.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,8 +24,35 @@ QxStr AnsiFromUtf8(std::string_view text);
 
 }  // namespace QwConvertedText
 
-// The length of the sequence that a byte starts; 0 when it starts none.
-std::size_t QwUtf8SeqLength(char lead);
+// By byte: how many bytes a walk steps over (1 past a byte that starts nothing), and the length of
+// the sequence that the byte starts (0 for none). Both give 0 for the terminator.
+inline constexpr std::array<int, 256> QwUtf8SkipTable = [] {
+  std::array<int, 256> table{};
+  for (unsigned byte = 1; byte < table.size(); ++byte) {
+    table[byte] = byte < 0xC0 || byte >= 0xFE ? 1
+                  : byte < 0xE0               ? 2
+                  : byte < 0xF0               ? 3
+                  : byte < 0xF8               ? 4
+                  : byte < 0xFC               ? 5
+                                              : 6;
+  }
+  return table;
+}();
+inline constexpr std::array<int, 256> QwUtf8LengthTable = [] {
+  std::array<int, 256> table = QwUtf8SkipTable;
+  for (unsigned byte = 0x80; byte < 0xC0; ++byte) table[byte] = 0;
+  table[0xFE] = table[0xFF] = 0;
+  return table;
+}();
+
+inline std::size_t QwUtf8SeqLength(char lead) {
+  return QwUtf8LengthTable[static_cast<unsigned char>(lead)];
+}
+
+// The bytes before the terminator.
+inline std::size_t QwUtf8ByteCount(const char* text) {
+  return text ? std::char_traits<char>::length(text) : 0;
+}
 
 // The text after its first sequence or stray byte.
 std::string_view QwUtf8Next(std::string_view text);

@@ -78,12 +78,17 @@ std::size_t CharLength(std::string_view text, std::size_t index) {
   return index + 1 < text.size() && IsLeadByte(text[index]) ? 2 : 1;
 }
 
-std::string_view CutToLength(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return text;
+bool EndsWithLeadByte(std::string_view text) {
   // Whatever precedes a run of possible lead bytes ends a character, so the run pairs up.
   std::size_t run = 0;
-  while (run < limit && IsLeadByte(text[limit - 1 - run])) ++run;
-  return text.substr(0, limit - run % 2);
+  while (run < text.size() && IsLeadByte(text[text.size() - 1 - run])) ++run;
+  return run % 2 == 1;
+}
+
+std::string_view CutToLength(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  text = text.substr(0, limit);
+  return EndsWithLeadByte(text) ? text.substr(0, limit - 1) : text;
 }
 
 char ToLower(char single_byte) { return Ansi().lower[Byte(single_byte)]; }

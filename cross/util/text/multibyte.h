@@ -17,6 +17,9 @@ bool IsLeadByte(char byte);
 // The bytes, 1 or 2, of the character that starts at `index`.
 std::size_t CharLength(std::string_view text, std::size_t index);
 
+// True when the last byte starts a double-byte character whose trail byte is missing.
+bool EndsWithLeadByte(std::string_view text);
+
 // The longest start of `text` that has at most `limit` bytes and splits no character.
 std::string_view CutToLength(std::string_view text, std::size_t limit);
 

@@ -3,8 +3,10 @@
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/com/worker_thread.h"
+#include "cross/util/diagnostics/error_file.h"
 #include "cross/util/diagnostics/error_info.h"
 #include "tests/support/test.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/trace_capture.h"
 
 namespace {
@@ -81,6 +83,51 @@ TEST_F(Errors, ArePublishedNewestFirst) {
   info->GetDescription(description.Put());
   EXPECT_EQ(QxBSTRToAnsi(description.Get()),
             "(01)536870913=File not found: a\n(02)536870967=The buffer is too small.\n");
+}
+
+TEST_F(Errors, AreWalkedFromTheOldestWhileTheyGrow) {
+  QxPushError(1, "one");
+  QxPushError(2, "two");
+  std::unique_ptr<QxErrPosition> position = QxErrEnumBegin();
+  EXPECT_EQ(QxErrEnumNext(position.get()).value().text, "one");
+  QxPushError(3, "three");
+  EXPECT_EQ(QxErrEnumNext(position.get()).value().code, 2u);
+  EXPECT_EQ(QxErrEnumNext(position.get()).value().code, 3u);
+  EXPECT_FALSE(QxErrEnumNext(position.get()));
+  QxErrEnumEnd(position);
+  EXPECT_FALSE(QxErrEnumNext(position.get()));
+  EXPECT_EQ(QxGetErrorCount(), 3u);
+}
+
+TEST_F(Errors, AreLoadedFromTheFixToolsResultFiles) {
+  using namespace std::string_literals;
+  const TestFolder folder;
+  const struct {
+    std::string bytes;
+    std::vector<QxErr> errors;
+  } kCases[] = {
+      {"536870986,In use: a\r\n-5,b,c\n",
+       {{kErrCopyOnReboot, "In use: a\r\n"}, {static_cast<DWORD>(-5), "b,c\n"}}},
+      {"\xEF\xBB\xBF"
+       "7,\xC3\xA9",
+       {{7, "\xE9"}}},
+      {"\xFF\xFE"
+       "8\0,\0\xE9\0\r\0\n\0"s,
+       {{8, "\xE9\r\n"}}},
+      {"x,\n", {{0, "\n"}}},
+      {"no comma\n", {}},
+  };
+  for (const auto& [bytes, errors] : kCases) {
+    ASSERT_TRUE(QwLoadErrorFile(folder.Write("result.txt", bytes)));
+    for (const QxErr& expected : errors) {
+      const std::optional<QxErr> error = QxPopOldestError();
+      ASSERT_TRUE(error) << testing::PrintToString(bytes);
+      EXPECT_EQ(error->code, expected.code);
+      EXPECT_EQ(error->text, expected.text);
+    }
+    EXPECT_EQ(QxGetErrorCount(), 0u) << testing::PrintToString(bytes);
+  }
+  EXPECT_FALSE(QwLoadErrorFile(folder.Path("missing.txt")));
 }
 
 TEST(Trace, FiltersAndCutsLines) {

@@ -1,5 +1,9 @@
+#include "cross/util/text/command_line.h"
 #include "cross/util/text/string_util.h"
+#include "cross/util/text/text_file.h"
+#include "cross/util/text/url_encode.h"
 #include "tests/support/test.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -27,6 +31,36 @@ TEST(MultibyteCp932, ATrailByteIsNoLetter) {
   EXPECT_EQ(QxStr(kUpperTrail).MakeLower(), kUpperTrail);
   EXPECT_EQ(QwStrFindNoCase(kUpperTrail + "a", "A"), 2u);
   EXPECT_TRUE(EqualsNoCase("\x82\x60", "\x82\x81"));  // Full-width A and a.
+}
+
+TEST(MultibyteCp932, ATrailByteEscapesNothing) {
+  EXPECT_EQ(QwUrlEncodeEx(kBackslashTrail + "a-", 0, Encoding::kAnsi), "%95%5ca-");
+  EXPECT_THAT(QwSplitCommandLine("p " + kBackslashTrail + "\"b c\"").arguments,
+              testing::ElementsAre("p", kBackslashTrail + "b c"));
+}
+
+TEST(MultibyteCp932, LinesComeInWholeCharacters) {
+  const TestFolder folder;
+  const struct {
+    QxStr bytes;
+    std::size_t size;
+    std::vector<QxStr> lines;
+  } kCases[] = {
+      {"a" + kBackslashTrail + kBackslashTrail, 4, {"a" + kBackslashTrail, kBackslashTrail}},
+      // Three characters U+8868, which take two bytes each.
+      {std::string("\xFF\xFE\x68\x88\x68\x88\x68\x88", 8),
+       5,
+       {kBackslashTrail + kBackslashTrail, kBackslashTrail}},
+  };
+  for (const auto& [bytes, size, lines] : kCases) {
+    Encoding encoding = Encoding::kAnsi;
+    const UniqueFile file = QwOpenTextFile(folder.Write("in.txt", bytes), "r", &encoding);
+    std::vector<QxStr> read;
+    while (const std::optional<QxStr> line = QwReadTextLine(file.Get(), encoding, size)) {
+      read.push_back(*line);
+    }
+    EXPECT_EQ(read, lines);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cross/util/text/string_util.h"
 
 #include "cross/util/text/hex.h"
+#include "cross/util/text/string_set.h"
 #include "cross/util/text/xml_escape.h"
 #include "tests/support/test.h"
 
@@ -31,6 +32,25 @@ TEST(StringUtil, ConvertsHex) {
   EXPECT_EQ(QwBytesToHex(bytes), "0aff");
   EXPECT_EQ(QwHexDump(bytes, HexCount::kWith), "2 - 0A FF ");
   EXPECT_EQ(QwHexDump(bytes, HexCount::kWithout, 7), "0A ");
+}
+
+TEST(StringSet, WalksItsEntriesInOrder) {
+  QxStrSet set;
+  EXPECT_TRUE(set.Add("b"));
+  EXPECT_TRUE(set.Add("A"));
+  EXPECT_FALSE(set.Add("a"));
+  EXPECT_EQ(set.GetDuplicateCount(), 1u);
+
+  std::unique_ptr<QxStrSet::Position> position;
+  EXPECT_EQ(set.GetNext(position), "A");
+  EXPECT_TRUE(set.Add("c"));
+  EXPECT_EQ(set.GetNext(position), "b");
+  EXPECT_EQ(set.GetNext(position), "c");
+  EXPECT_FALSE(set.GetNext(position));
+  EXPECT_FALSE(position);
+
+  QxIterator<QxStrSet::Texts> none(nullptr);
+  EXPECT_FALSE(none.Next());
 }
 
 TEST(StringUtil, EscapesXml) {

@@ -1,0 +1,114 @@
+#include "control/caseloom/qx_caseloom.h"
+
+#include "cross/util/diagnostics/error_list.h"
+#include "cross/util/text/command_line.h"
+#include "transport/https/request_flags.h"
+
+namespace {
+
+constexpr char kExtensionKey[] = "zkc_kl";
+constexpr char kHttpsCacheOption[] = "/httpscache";
+
+}  // namespace
+
+QxCaseloom::QxCaseloom(IUnknown* outer) : ComObject(outer, IDS_MODULE_VERSION, kExtensionKey) {
+  // Pages may let HTTPS responses be cached on the thread that first made a control.
+  static const bool once = [] {
+    QxSetHttpsCacheWrite(true);
+    return true;
+  }();
+  static_cast<void>(once);
+}
+
+QxCaseloom::~QxCaseloom() {
+  if (IsRegistered()) EnableCmdTarget(VARIANT_FALSE);
+  QxClearErrors();
+}
+
+void* QxCaseloom::FindInterface(REFIID iid) {
+  return FindComInterface<ComInterface<IZkcCaseloomCtl>, ComInterface<IObjectWithSite>,
+                          ComInterface<IOleInPlaceObject, IOleInPlaceObjectWindowless>,
+                          ComInterface<IOleInPlaceObjectWindowless>, ComInterface<IZkcWebCtl>,
+                          ComInterface<IDispatch, IZkcCaseloomCtl>, ComInterface<IObjectSafety>,
+                          ComInterface<IZkcCmdTarget>, ComInterface<IZkcCmdTargetEx>>(this, iid);
+}
+
+// TODO: set up the context through ZkcInitContext.
+bool QxCaseloom::OnSetIdentity(const QxStr& /*identity*/) { return true; }
+
+HRESULT QxCaseloom::OnExtension(const QxStr& options, BSTR* /*result*/) {
+  if (options.IsEmpty()) return S_OK;
+  if (options.GetLength() >= kMaxCommandLineCharacters) return E_INVALIDARG;
+  const std::vector<QxStr> arguments = QwSplitCommandLine(options).arguments;
+  for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
+    if (argument->CompareNoCase(kHttpsCacheOption) != 0) continue;
+    if (++argument == arguments.end()) break;
+    if (argument->CompareNoCase("enable") == 0) QxSetHttpsCacheWrite(true);
+    if (argument->CompareNoCase("disable") == 0) QxSetHttpsCacheWrite(false);
+  }
+  return S_OK;
+}
+
+STDMETHODIMP QxCaseloom::Notify(DWORD, DWORD, DWORD, DWORD, BSTR, BSTR, IUnknown*) {
+  return Call({}, [](const Args&) { return S_OK; });
+}
+
+STDMETHODIMP QxCaseloom::SetRegistered(long registered) {
+  return Call({}, [&](const Args&) {
+    if (registered == 0) ZkcWebCtlImpl::SetRegistered(false);
+    return S_OK;
+  });
+}
+
+// What is not built yet answers after the site check.
+STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR, DWORD, DWORD, IUnknown*, IUnknown*) {
+  return NotBuilt();
+}
+STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnknown*, IUnknown*) {
+  return NotBuilt();
+}
+STDMETHODIMP QxCaseloom::NewIssue(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetIssueFile(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetHistoryFile(BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetCurrentIssue(BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SetCurrentIssue(BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SubmitIssue(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetCurrentServer(BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SetCurrentServer(BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetDataDirectory(BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SetDataDirectory(BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLSections(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLKeys(BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::StartXMLIO(BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::EndXMLIO() { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::DeleteXMLSection(BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::DeleteXMLInstance(BSTR, BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::DeleteXMLKey(BSTR, BSTR, BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::DeleteXMLIssueId(BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::UpdateXMLFile(BSTR, BSTR, BSTR, BSTR, BSTR, long*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetUploadDataAttribute(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SetUploadDataAttribute(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLDisplaySections(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLDisplaySectionName(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLDisplayKeys(BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLDisplayKeyName(BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLCompatibleClasses(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLRequiredSectionFlag(BSTR, long*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLSectionVisibility(BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLKeyVisibility(BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLRequiredSections(BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SetDataSpecFile(BSTR) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetUserName(BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetZKCAgentInfo(BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetRegValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SetRegValue(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetXMLSectionAttrValue(BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::ExpandMacros(BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::GetRegValueEx(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SetRegValueEx(BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) {
+  return NotBuilt();
+}
+STDMETHODIMP QxCaseloom::RegistryDelete(BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::SubmitIssueEx(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
+STDMETHODIMP QxCaseloom::NewIssueEx(BSTR, BSTR) { return NotBuilt(); }

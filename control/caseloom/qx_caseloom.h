@@ -1,0 +1,83 @@
+// QxCaseloom, the control that a help-desk page or the local agent creates to make, review and
+// send issue reports. It checks, converts and delegates: the work is done by the classes beside it.
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+#include "control/caseloom/windowless_object.h"
+#include "control/site_lock/web_secure_base.h"
+#include "control/web/web_ctl_impl.h"
+#include "cross/util/com/com_object.h"
+#include "resources/agent.h"
+#include "resources/qxmirel.h"
+
+class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWebSecureBaseEx,
+                                          WindowlessInPlaceObject, IZkcCmdTargetEx> {
+ public:
+  explicit QxCaseloom(IUnknown* outer = nullptr);
+
+  // IZkcCmdTargetEx, through which the local agent drives the control.
+  STDMETHODIMP ExecuteCommand(BSTR command, DWORD first, DWORD second, IUnknown* output,
+                              IUnknown* context) override;
+  STDMETHODIMP Notify(DWORD code, DWORD flags, DWORD first, DWORD second, BSTR name, BSTR text,
+                      IUnknown* data) override;
+  STDMETHODIMP SetRegistered(long registered) override;
+  STDMETHODIMP ExecuteCommandAsync(BSTR command, DWORD first, DWORD second, IUnknown* output,
+                                   IUnknown* context, IUnknown* caller) override;
+
+  // IZkcCaseloomCtl, in the order of its dispatch ids.
+  STDMETHODIMP NewIssue(BSTR title, BSTR* issue_id) override;
+  STDMETHODIMP GetIssueFile(BSTR issue_id, BSTR* file_path) override;
+  STDMETHODIMP GetHistoryFile(BSTR* file_path) override;
+  STDMETHODIMP GetCurrentIssue(BSTR* issue_id) override;
+  STDMETHODIMP SetCurrentIssue(BSTR issue_id) override;
+  STDMETHODIMP SubmitIssue(BSTR issue_id, BSTR sections, VARIANT_BOOL* success) override;
+  STDMETHODIMP GetCurrentServer(BSTR* server) override;
+  STDMETHODIMP SetCurrentServer(BSTR server) override;
+  STDMETHODIMP GetDataDirectory(BSTR* directory) override;
+  STDMETHODIMP SetDataDirectory(BSTR directory) override;
+  STDMETHODIMP GetXMLSections(BSTR type, BSTR* sections) override;
+  STDMETHODIMP GetXMLKeys(BSTR section, BSTR instance, BSTR* keys) override;
+  STDMETHODIMP GetXMLValue(BSTR section, BSTR instance, BSTR key, BSTR* value) override;
+  STDMETHODIMP StartXMLIO(BSTR file_name) override;
+  STDMETHODIMP EndXMLIO() override;
+  STDMETHODIMP DeleteXMLSection(BSTR section) override;
+  STDMETHODIMP DeleteXMLInstance(BSTR section, BSTR instance) override;
+  STDMETHODIMP DeleteXMLKey(BSTR section, BSTR instance, BSTR key) override;
+  STDMETHODIMP DeleteXMLIssueId(BSTR issue_id) override;
+  STDMETHODIMP UpdateXMLFile(BSTR section, BSTR instance, BSTR key, BSTR value, BSTR key_type,
+                             long* success) override;
+  STDMETHODIMP GetUploadDataAttribute(BSTR name, BSTR* value) override;
+  STDMETHODIMP SetUploadDataAttribute(BSTR name, BSTR value, VARIANT_BOOL* success) override;
+  STDMETHODIMP GetXMLDisplaySections(BSTR type, BSTR* sections) override;
+  STDMETHODIMP GetXMLDisplaySectionName(BSTR section, BSTR* display_name) override;
+  STDMETHODIMP GetXMLDisplayKeys(BSTR section, BSTR type, BSTR* keys) override;
+  STDMETHODIMP GetXMLDisplayKeyName(BSTR section, BSTR key, BSTR* display_name) override;
+  STDMETHODIMP GetXMLCompatibleClasses(BSTR section, BSTR* classes) override;
+  STDMETHODIMP GetXMLRequiredSectionFlag(BSTR section, long* required) override;
+  STDMETHODIMP GetXMLSectionVisibility(BSTR section, BSTR* visibility) override;
+  STDMETHODIMP GetXMLKeyVisibility(BSTR section, BSTR key, BSTR* visibility) override;
+  STDMETHODIMP GetXMLRequiredSections(BSTR* sections) override;
+  STDMETHODIMP SetDataSpecFile(BSTR file_spec) override;
+  STDMETHODIMP GetUserName(BSTR* user_name) override;
+  STDMETHODIMP GetZKCAgentInfo(BSTR section, BSTR name, BSTR* value) override;
+  STDMETHODIMP GetRegValue(BSTR root, BSTR key, BSTR name, BSTR* data) override;
+  STDMETHODIMP SetRegValue(BSTR root, BSTR key, BSTR name, BSTR data,
+                           VARIANT_BOOL* success) override;
+  STDMETHODIMP GetXMLSectionAttrValue(BSTR section, BSTR name, BSTR* value) override;
+  STDMETHODIMP ExpandMacros(BSTR file_path, BSTR text, BSTR* expanded) override;
+  STDMETHODIMP GetRegValueEx(BSTR root, BSTR key, BSTR name, BSTR* data) override;
+  STDMETHODIMP SetRegValueEx(BSTR root, BSTR key, BSTR name, BSTR type, BSTR data,
+                             VARIANT_BOOL* success) override;
+  STDMETHODIMP RegistryDelete(BSTR root, BSTR key, BSTR name, VARIANT_BOOL* success) override;
+  STDMETHODIMP SubmitIssueEx(BSTR issue_file_path, BSTR target_url, VARIANT_BOOL* success) override;
+  STDMETHODIMP NewIssueEx(BSTR title, BSTR issue_id) override;
+
+ protected:
+  ~QxCaseloom() override;
+
+  void* FindInterface(REFIID iid) override;
+  bool IsSiteAllowed() override { return IsAllowed(); }
+  bool OnSetIdentity(const QxStr& identity) override;
+  HRESULT OnExtension(const QxStr& options, BSTR* result) override;
+};

@@ -1,0 +1,78 @@
+#include "cross/util/system/network_user.h"
+
+#include "cross/util/system/win32.h"
+
+#include "cross/util/diagnostics/errors.h"
+#include "cross/util/system/dynamic_library.h"
+#include "cross/util/system/user_identity.h"
+
+namespace {
+
+// The NetWare client's directory-services calls, as its library exports them.
+using NdsContext = DWORD;
+using NdsCreateContext = LONG WINAPI(NdsContext* context);
+using NdsGetContext = LONG WINAPI(NdsContext context, int key, void* value);
+using NdsWhoAmI = LONG WINAPI(NdsContext context, char* name);
+using NdsFreeContext = LONG WINAPI(NdsContext context);
+
+// The VINES client answers with a 16-bit status.
+using VnsGetUserName = DWORD WINAPI(char* name);
+constexpr DWORD kVnsStatusMask = 0xFFFF;
+
+constexpr int kNdsNameContextKey = 3;
+constexpr std::size_t kNdsNameSize = MAX_PATH;
+
+// Kept for the life of the process, as a client that was found once stays installed.
+const DynamicLibrary& NetWareClient() {
+  static const DynamicLibrary library = DynamicLibrary::Load("netwin32.dll");
+  return library;
+}
+
+const DynamicLibrary& VinesClient() {
+  static const DynamicLibrary library = DynamicLibrary::Load("vnsapi32.dll");
+  return library;
+}
+
+bool Succeeded(const char* function, LONG status) {
+  if (status == 0) return true;
+  QxRaiseError(kErrNovell, function, status);
+  return false;
+}
+
+QxStr UserFromDistinguishedName(std::string_view name, std::size_t size) {
+  const std::size_t equals = name.find('=');
+  if (equals != std::string_view::npos) name.remove_prefix(equals + 1);
+  return size ? CutToLength(name, size - 1) : std::string_view();
+}
+
+}  // namespace
+
+std::optional<QxStr> QwGetNdsUserName(std::size_t size) {
+  const DynamicLibrary& client = NetWareClient();
+  NdsCreateContext* create_context = client.Find<NdsCreateContext>("NWDSCreateContextHandle");
+  NdsGetContext* get_context = client.Find<NdsGetContext>("NWDSGetContext");
+  NdsWhoAmI* who_am_i = client.Find<NdsWhoAmI>("NWDSWhoAmI");
+  NdsFreeContext* free_context = client.Find<NdsFreeContext>("NWDSFreeContext");
+  if (!create_context || !get_context || !who_am_i || !free_context) return std::nullopt;
+
+  NdsContext context = 0;
+  if (!Succeeded("NWDSCreateContextHandle", create_context(&context))) return std::nullopt;
+  char name_context[kNdsNameSize] = {};
+  char name[kNdsNameSize] = {};
+  const bool found =
+      Succeeded("NWDSGetContext", get_context(context, kNdsNameContextKey, name_context)) &&
+      Succeeded("NWDSWhoAmI", who_am_i(context, name));
+  free_context(context);
+  if (!found) return std::nullopt;
+  name[kNdsNameSize - 1] = '\0';
+  return UserFromDistinguishedName(name, size);
+}
+
+std::optional<QxStr> QwGetVinesUserName() {
+  VnsGetUserName* get_user_name = VinesClient().Find<VnsGetUserName>("VnsGetUserName");
+  if (!get_user_name) return std::nullopt;
+  char name[kMaxUserName] = {};
+  if ((get_user_name(name) & kVnsStatusMask) != 0) return std::nullopt;
+  name[kMaxUserName - 1] = '\0';
+  return QxStr(name);
+}

@@ -1,0 +1,25 @@
+#include "cross/util/system/privilege.h"
+
+#include "cross/util/diagnostics/errors.h"
+#include "cross/util/system/handle.h"
+#include "cross/util/system/pending_platform.h"
+
+bool QwEnablePrivilege(const char* privilege, bool enable) {
+  if (!pending::IsNT()) return true;
+  UniqueHandle token;
+  TOKEN_PRIVILEGES change = {};
+  change.PrivilegeCount = 1;
+  change.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Put()) ||
+      !LookupPrivilegeValueA(nullptr, privilege, &change.Privileges[0].Luid) ||
+      !AdjustTokenPrivileges(token.Get(), FALSE, &change, 0, nullptr, nullptr)) {
+    QxRaiseLastError();
+    return false;
+  }
+  // The call succeeds even for a privilege that the token doesn't hold, and says so only here.
+  if (GetLastError() == ERROR_NOT_ALL_ASSIGNED) {
+    QxRaiseLastError();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,175 @@
+#include "cross/util/system/user_hive.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "cross/util/config/reg_key.h"
+#include "cross/util/diagnostics/errors.h"
+#include "cross/util/diagnostics/trace.h"
+#include "cross/util/system/critical_section.h"
+#include "cross/util/system/pending_context.h"
+#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/privilege.h"
+#include "cross/util/system/sid.h"
+#include "cross/util/system/user_identity.h"
+
+namespace {
+
+constexpr char kNtProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+constexpr char k9xProfileList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ProfileList\\";
+constexpr char kNtHiveName[] = "\\ntuser.dat";
+constexpr char k9xHiveName[] = "\\user.dat";
+constexpr char kDefaultUserKey[] = ".Default";
+constexpr char kRestorePrivilege[] = "SeRestorePrivilege";
+
+QxStr ProfileKeyPath(const QxStr& sid_text) {
+  return (pending::IsNT() ? kNtProfileList : k9xProfileList) + sid_text;
+}
+
+std::optional<QxStr> ExpandEnvironment(const QxStr& text) {
+  char expanded[MAX_PATH];
+  const DWORD length = ExpandEnvironmentStringsA(text.c_str(), expanded, MAX_PATH);
+  if (length == 0 || length > MAX_PATH) return std::nullopt;
+  return QxStr(expanded);
+}
+
+bool IsExistingFile(const QxStr& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Loading a hive and the key kept for it are the whole process's, so one switch runs at a time.
+CriticalSection& SwitchLock() {
+  static CriticalSection lock;
+  return lock;
+}
+
+// Loading and unloading report only their own outcome: a hive that the system has loaded already
+// needs no privilege, so lacking it is no error of its own.
+class RestorePrivilege {
+ public:
+  RestorePrivilege() { mark_.DiscardNewErrors(); }
+
+ private:
+  const ErrorMark mark_;
+  const ScopedPrivilege privilege_{kRestorePrivilege};
+};
+
+QxStr FormatRoot(HKEY root) {
+  return QxStr::Format("%d", static_cast<int>(reinterpret_cast<INT_PTR>(root)));
+}
+
+}  // namespace
+
+std::optional<QxStr> QwGetUserHiveFile(const QxStr& sid_text) {
+  const std::optional<QxStr> profile =
+      RegKey::Open(HKEY_LOCAL_MACHINE, ProfileKeyPath(sid_text), KEY_READ)
+          .ReadString("ProfileImagePath");
+  if (!profile) return std::nullopt;
+  std::optional<QxStr> path = ExpandEnvironment(*profile);
+  if (!path || IsExistingFile(*path)) return path;
+  *path += pending::IsNT() ? kNtHiveName : k9xHiveName;
+  if (path->GetLength() >= MAX_PATH) return std::nullopt;
+  return path;
+}
+
+bool QwLoadUserHive(const QxStr& /*user_name*/) {
+  const RestorePrivilege restore;
+  const QxStr sid_text = pending::GetCurrentUserSid();
+  const std::optional<QxStr> hive = QwGetUserHiveFile(sid_text);
+  return hive && RegLoadKeyA(HKEY_USERS, sid_text.c_str(), hive->c_str()) == ERROR_SUCCESS;
+}
+
+bool QwUnloadUserHive(const QxStr& /*user_name*/) {
+  const RestorePrivilege restore;
+  const QxStr sid_text = pending::GetCurrentUserSid();
+  return !sid_text.IsEmpty() && RegUnLoadKeyA(HKEY_USERS, sid_text.c_str()) == ERROR_SUCCESS;
+}
+
+std::optional<QxStr> QwGetUserHiveKeyName() {
+  if (!QwUserProfilesEnabled()) return QxStr::Format("HKU\\%s", kDefaultUserKey);
+  const QxStr sid_text = pending::GetCurrentUserSid();
+  if (sid_text.IsEmpty()) return std::nullopt;
+  return QxStr::Format("HKU\\%s", sid_text.c_str());
+}
+
+bool QwSetOSUserName(const QxStr& sid_text) {
+  if (!pending::IsNT()) {
+    pending::SetContextValue("OSUserName", sid_text);
+    return true;
+  }
+  const std::optional<RegValue> sid =
+      RegKey::Open(HKEY_LOCAL_MACHINE, ProfileKeyPath(sid_text), KEY_READ).Read("Sid");
+  if (!sid || sid->type != REG_BINARY) return false;
+  // A copy, so that a stored value that is cut short can't be read past.
+  Bytes copy = sid->data;
+  copy.resize(std::max<std::size_t>(copy.size(), SECURITY_MAX_SID_SIZE));
+  if (!IsValidSid(copy.data()) || GetLengthSid(copy.data()) > sid->data.size()) return false;
+  char name[kMaxUserName] = {};
+  char domain[kMaxUserName] = {};
+  DWORD name_size = sizeof name;
+  DWORD domain_size = sizeof domain;
+  SID_NAME_USE use;
+  if (!LookupAccountSidA(nullptr, copy.data(), name, &name_size, domain, &domain_size, &use)) {
+    return false;
+  }
+  pending::SetContextValue("OSUserName", name);
+  return true;
+}
+
+bool QwUnloadCurrentUserHive() {
+  const std::scoped_lock lock(SwitchLock());
+  const HKEY root = pending::GetUserRoot();
+  if (root != HKEY_CURRENT_USER) {
+    RegFlushKey(root);
+    RegCloseKey(root);
+    QwUnloadUserHive(pending::GetContextValue("UserName"));
+  }
+  for (const char* key : {"UserName", "OSUserName", "HKCU", "HKLM"}) {
+    pending::SetContextValue(key, {});
+  }
+  return true;
+}
+
+bool QwSetCurrentUser(const QxStr& user_name) {
+  const std::scoped_lock lock(SwitchLock());
+  const UserIdType kind = QwGetUserIdType();
+  if (kind == UserIdType::kSystem || user_name.CompareNoCase(pending::GetUserName()) == 0) {
+    return true;
+  }
+  QxTrace::TraceDetail(kTraceErrors, "QwSetCurrentUser[%lx]: userName = %s\n", GetCurrentThreadId(),
+                       user_name.c_str());
+  if (!QwUserProfilesEnabled()) {
+    pending::SetContextValue("UserName", user_name);
+    return true;
+  }
+  QwUnloadCurrentUserHive();
+
+  // A Windows account has a SID of its own, which the hive and the key below belong to. The names
+  // of the other networks are no Windows accounts, so theirs is the SID of the process's user.
+  const bool windows_account = kind == UserIdType::kWindows;
+  const QxStr sid_text = windows_account ? QwGetAccountSidText(user_name).value_or(QxStr())
+                                         : pending::GetCurrentUserSid();
+  if (windows_account) pending::SetContextValue("SID", sid_text);
+  const auto fail = [&](auto report) {
+    report();
+    if (windows_account) pending::SetContextValue("SID", {});
+    return false;
+  };
+  if (sid_text.IsEmpty()) return fail([&] { QxRaiseError(kErrNoSidForUser, user_name); });
+
+  if (!pending::IsNT() && sid_text.CompareNoCase(pending::GetOSUserName()) == 0) {
+    pending::SetContextValue("UserName", user_name);
+    return true;
+  }
+  QwSetOSUserName(sid_text);
+  QwLoadUserHive(user_name);
+
+  HKEY key = nullptr;
+  if (QwRegOpenKeyEx(HKEY_USERS, sid_text, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+    return fail([&] { QxRaiseError(kErrNoKeyForSid, user_name, sid_text); });
+  }
+  pending::SetContextValue("HKCU", FormatRoot(key));
+  pending::SetContextValue("UserName", user_name);
+  return true;
+}

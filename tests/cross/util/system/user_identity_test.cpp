@@ -1,0 +1,111 @@
+#include "cross/util/system/user_identity.h"
+
+#include "cross/util/diagnostics/error_list.h"
+#include "cross/util/system/network_user.h"
+#include "cross/util/system/privilege.h"
+#include "tests/support/test.h"
+#include "tests/support/test_registry.h"
+
+namespace {
+
+constexpr char kGeneralSettings[] = "SOFTWARE\\Vantrell\\ProviderList\\default\\General";
+
+TEST(UserIdentity, FallsBackToTheSystemAccount) {
+  const QxStr& system = QwGetSystemAccountName();
+  const struct {
+    std::optional<QxStr> found;
+    std::size_t size;
+    bool result;
+    QxStr name;
+  } cases[] = {
+      {"alice", 6, true, "alice"},
+      {"alice", 5, false, system},
+      {"", 260, true, system},
+      {std::nullopt, 260, true, system},
+  };
+  for (const auto& c : cases) {
+    QxStr name = "before";
+    EXPECT_EQ(QwPickUserName(c.found, c.size, name), c.result) << c.found.value_or("(none)").View();
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST(UserIdentity, FollowsTheConfiguredKind) {
+  const TestRegistry registry;
+  char process_user[kMaxUserName];
+  DWORD size = sizeof process_user;
+  ASSERT_TRUE(GetUserNameA(process_user, &size));
+
+  QxStr name;
+  EXPECT_EQ(QwGetUserIdType(), UserIdType::kWindows);
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, process_user);
+
+  SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 3);
+  EXPECT_EQ(QwGetUserIdType(), UserIdType::kSystem);
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, QwGetSystemAccountName());
+
+  SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 7);
+  EXPECT_EQ(QwGetUserIdType(), UserIdType::kWindows);
+}
+
+// The network clients are the stand-ins beside the test, which the environment steers.
+TEST(UserIdentity, AsksTheNetworkClients) {
+  const TestRegistry registry;
+  QxClearErrors();
+  SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 1);
+  SetEnvironmentVariableA("NDS_NAME", "CN=jdoe.OU=sales");
+  QxStr name;
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, "jdoe.OU=sales");
+  SetEnvironmentVariableA("NDS_NAME", "jdoe");
+  EXPECT_EQ(QwGetNdsUserName(3), "jd");
+
+  SetEnvironmentVariableA("NDS_FAIL", "NWDSWhoAmI");
+  EXPECT_EQ(QwGetNdsUserName(260), std::nullopt);
+  SetEnvironmentVariableA("NDS_FAIL", nullptr);
+  const std::optional<QxErr> error = QxPopOldestError();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, kErrNovell);
+  EXPECT_EQ(error->text, "Novell Error: NWDSWhoAmI - 8861");
+  const auto open_contexts = reinterpret_cast<LONG(WINAPI*)()>(
+      GetProcAddress(GetModuleHandleA("netwin32.dll"), "FixtureOpenContexts"));
+  ASSERT_TRUE(open_contexts);
+  EXPECT_EQ(open_contexts(), 0);
+
+  SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 2);
+  SetEnvironmentVariableA("VNS_NAME", "jdoe@sales@acme");
+  SetEnvironmentVariableA("VNS_STATUS", "0x10000");
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, "jdoe@sales@acme");
+  SetEnvironmentVariableA("VNS_STATUS", "1");
+  EXPECT_TRUE(QwGetUserName(name));
+  EXPECT_EQ(name, QwGetSystemAccountName());
+  EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
+}
+
+TEST(UserIdentity, KnowsTheProcesssAccount) {
+  EXPECT_EQ(QwGetSystemAccountName(), "SYSTEM");
+  const std::optional<TokenAccount> account = QwGetTokenAccount();
+  ASSERT_TRUE(account);
+  char process_user[kMaxUserName];
+  DWORD size = sizeof process_user;
+  ASSERT_TRUE(GetUserNameA(process_user, &size));
+  EXPECT_EQ(account->name, process_user);
+  EXPECT_EQ(QwGetUserDomain(), account->domain);
+  EXPECT_FALSE(QwIsRunningAsSystem());
+  EXPECT_TRUE(QwUserProfilesEnabled());
+}
+
+TEST(Privilege, IsOnlyEnabledWhenTheTokenHoldsIt) {
+  QxClearErrors();
+  EXPECT_TRUE(QwEnablePrivilege("SeChangeNotifyPrivilege", true));
+  EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
+  EXPECT_FALSE(QwEnablePrivilege("SeCreateTokenPrivilege", true));
+  EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(ERROR_NOT_ALL_ASSIGNED));
+  EXPECT_FALSE(QwEnablePrivilege("SeNoSuchPrivilege", true));
+  EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(ERROR_NO_SUCH_PRIVILEGE));
+}
+
+}  // namespace

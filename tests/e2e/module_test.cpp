@@ -1,0 +1,67 @@
+// The built DLL loaded into a process of its own, as COM loads it.
+#include "cross/util/com/bstr.h"
+#include "cross/util/com/com_ptr.h"
+#include "cross/util/system/dynamic_library.h"
+#include "resources/qxmirel.h"
+#include "tests/support/test.h"
+
+namespace {
+
+class Module : public testing::Test {
+ protected:
+  Module() { CoInitialize(nullptr); }
+  ~Module() override { CoUninitialize(); }
+
+  struct Exports {
+    decltype(DllGetClassObject)* get_class_object;
+    decltype(DllCanUnloadNow)* can_unload_now;
+  };
+
+  static Exports Bind(const DynamicLibrary& module) {
+    Exports exports{};
+    EXPECT_TRUE(module.Bind(exports.get_class_object, "DllGetClassObject"));
+    EXPECT_TRUE(module.Bind(exports.can_unload_now, "DllCanUnloadNow"));
+    return exports;
+  }
+};
+
+TEST_F(Module, LoadsServesAndUnloadsAgainAndAgain) {
+  for (int round = 0; round < 10; ++round) {
+    const DynamicLibrary module = DynamicLibrary::Load(BuildPath("qxmirel.dll").c_str());
+    ASSERT_TRUE(module);
+    const Exports exports = Bind(module);
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(exports.get_class_object(__uuidof(QxCaseloom), IID_IClassFactory, factory.PutVoid()),
+              S_OK);
+    ComPtr<IZkcCaseloomCtl> control;
+    ASSERT_EQ(factory->CreateInstance(nullptr, __uuidof(IZkcCaseloomCtl), control.PutVoid()), S_OK);
+    factory.Reset();
+    EXPECT_EQ(exports.can_unload_now(), S_FALSE);
+
+    Bstr version;
+    EXPECT_EQ(control->get_ModuleVersion(version.Put()), S_OK);
+    EXPECT_EQ(QxBSTRToAnsi(version.Get()), "7.0.2835.0");
+    control.Reset();
+    EXPECT_EQ(exports.can_unload_now(), S_OK);
+  }
+}
+
+TEST_F(Module, HandsOutOnlyTheControlsFactory) {
+  const DynamicLibrary module = DynamicLibrary::Load(BuildPath("qxmirel.dll").c_str());
+  const Exports exports = Bind(module);
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(exports.get_class_object(__uuidof(QxWshCaseloom), IID_IClassFactory, factory.PutVoid()),
+            CLASS_E_CLASSNOTAVAILABLE);
+  ASSERT_EQ(exports.get_class_object(__uuidof(QxCaseloom), IID_IClassFactory, factory.PutVoid()),
+            S_OK);
+  ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+  factory.Reset();
+  EXPECT_EQ(exports.can_unload_now(), S_FALSE);
+  ASSERT_EQ(exports.get_class_object(__uuidof(QxCaseloom), IID_IClassFactory, factory.PutVoid()),
+            S_OK);
+  factory->LockServer(FALSE);
+  factory.Reset();
+  EXPECT_EQ(exports.can_unload_now(), S_OK);
+}
+
+}  // namespace
