@@ -6,10 +6,10 @@
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/files/boot_operations.h"
 #include "cross/util/files/file_calls.h"
-#include "cross/util/files/interim.h"
 #include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/system/handle.h"
+#include "cross/util/system/system_path_map.h"
 
 namespace {
 
@@ -38,6 +38,10 @@ bool IsMissing(DWORD error) {
 
 bool IsDotEntry(const char* name) {
   return name == std::string_view(kDot) || name == std::string_view(kDotDot);
+}
+
+QxStr MapSysnative(const QxStr& path) {
+  return QwSysnativeToSystem32(path, PathText::kSinglePath).value_or(path);
 }
 
 void MakeNormal(const QxStr& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
@@ -158,7 +162,7 @@ bool QwMoveFile(const QxStr& source, const QxStr& destination) {
 }
 
 bool QwDeleteFile(const QxStr& path) {
-  const QxStr mapped = files_interim::SysnativeToSystem32(path);
+  const QxStr mapped = MapSysnative(path);
   MakeNormal(mapped);
   if (QwFileCalls().delete_file(mapped.c_str())) return true;
   if (QwCanDeleteAtReboot() && QwDeleteAtReboot(mapped)) return true;
@@ -250,7 +254,7 @@ bool QwDeleteTree(const QxStr& directory, bool delete_files, bool clear_attribut
 }
 
 bool QwCreateDirectoryPath(const QxStr& path, SECURITY_ATTRIBUTES* security) {
-  const QxStr target = QwPathToBackslashes(files_interim::SysnativeToSystem32(path));
+  const QxStr target = QwPathToBackslashes(MapSysnative(path));
   if (QwDirectoryExists(target)) return true;
   const FileCalls& calls = QwFileCalls();
   const std::size_t root = QwUncRootLength(target);

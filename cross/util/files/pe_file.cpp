@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "cross/util/files/interim.h"
+#include "cross/util/config/settings.h"
 #include "cross/util/files/path.h"
+#include "cross/util/image/pe_image.h"
 
 namespace {
 
 constexpr std::size_t kMaxExtensionList = 4096;
+constexpr char kOpenImagesSetting[] = "NoPeExt";
+constexpr char kExtensionListSetting[] = "PeExtList";
 
 constexpr std::array<std::string_view, 25> kBuiltInExtensions = {
     ".DLL", ".EXE", ".BIN", ".OLB", ".OCX", ".SAM", ".PKG", ".DRV", ".SYS",
@@ -17,11 +20,15 @@ constexpr std::array<std::string_view, 25> kBuiltInExtensions = {
 
 PeFileRule ReadPeFileRule() {
   PeFileRule rule;
-  rule.open_image = files_interim::ReadMachineSettingDword({}, "NoPeExt").value_or(0) != 0;
+  DWORD open_images = 0;
+  QwGetMachineSettingsDword({}, kOpenImagesSetting, open_images);
+  rule.open_image = open_images != 0;
   if (rule.open_image) return rule;
-  const std::optional<QxStr> list =
-      files_interim::ReadMachineSettingString({}, "PeExtList", kMaxExtensionList);
-  if (list) rule.extensions = ParsePeExtensionList(*list);
+  QxStr list;
+  if (QwGetMachineSettingsString({}, kExtensionListSetting, list, kMaxExtensionList + 1) ==
+      ERROR_SUCCESS) {
+    rule.extensions = ParsePeExtensionList(list);
+  }
   return rule;
 }
 
@@ -43,7 +50,9 @@ const PeFileRule& CachedPeFileRule() {
 }
 
 bool IsPeFileByRule(const PeFileRule& rule, const QxStr& path) {
-  if (rule.open_image) return files_interim::IsValidPeImage(path);
+  if (rule.open_image) {
+    return QxPeImage(path, /*want_64_bit=*/false).IsValid() || QxPeImage(path, true).IsValid();
+  }
   if (rule.extensions) {
     const std::size_t dot = path.ReverseFind('.');
     return dot != kNotFound && rule.extensions->contains(path.View().substr(dot));

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/files/interim.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ const std::array<RootName, 5> kRootNames = {{
     {"HKCC", HKEY_CURRENT_CONFIG},
 }};
 
-HKEY Resolve(const RootName& entry) {
-  return entry.root ? entry.root : files_interim::GetUserRoot();
-}
+HKEY Resolve(const RootName& entry) { return entry.root ? entry.root : ZkcGetUserRoot(); }
 
 }  // namespace
 
@@ -60,7 +58,7 @@ RegistrySpec QwSplitRegistrySpec(std::string_view spec) {
 }
 
 bool QwSetRunOnce(const QxStr& value_name, const QxStr& command_line, bool machine) {
-  const HKEY root = machine ? HKEY_LOCAL_MACHINE : files_interim::GetUserRoot();
+  const HKEY root = machine ? HKEY_LOCAL_MACHINE : ZkcGetUserRoot();
   const RegKey key = RegKey::Create(root, kRunOnceKey, KEY_READ | KEY_WRITE);
   return key.Write(value_name, REG_SZ, AsBytes(command_line)) == ERROR_SUCCESS;
 }

@@ -2,14 +2,16 @@
 
 #include "cross/util/system/win32.h"
 
+#include "cross/util/config/context.h"
+#include "cross/util/config/product_dirs.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/interim.h"
 #include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
 
 namespace {
 
+constexpr char kTempRootKey[] = "TempRoot";
 constexpr const char* kTempVariables[] = {"TMP", "TEMP"};
 constexpr char kProgramTempFolder[] = "temp\\";
 
@@ -47,7 +49,7 @@ QxStr ChooseTempRoot() {
     QwCreateDirectoryPath(root);
   }
   if (root.IsEmpty() || !QwDirectoryExists(root)) {
-    const std::optional<QxStr> program_root = files_interim::GetProgramRoot();
+    const std::optional<QxStr> program_root = QwGetProgramRoot();
     root = program_root ? *program_root + kProgramTempFolder : QxStr();
   }
   return root;
@@ -56,10 +58,10 @@ QxStr ChooseTempRoot() {
 }  // namespace
 
 QxStr QwGetTempRoot() {
-  QxStr root = files_interim::GetTempRootValue();
+  QxStr root = ZkcGetContextValue(kTempRootKey);
   if (root.IsEmpty()) {
     root = ChooseTempRoot();
-    files_interim::SetTempRootValue(root);
+    ZkcSetContextValue(kTempRootKey, root);
   }
   if (!root.IsEmpty() && !QwDirectoryExists(root)) QwCreateDirectoryPath(root);
   return root;

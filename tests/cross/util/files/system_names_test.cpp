@@ -1,8 +1,8 @@
 #include "cross/util/files/guid_string.h"
-#include "cross/util/files/interim.h"
 #include "cross/util/files/pe_file.h"
 #include "cross/util/files/registry_names.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/test_registry.h"
 
@@ -21,11 +21,10 @@ TEST(RegistryNames, NameTheRootsBothWays) {
 
   // A loaded user hive takes the place of HKEY_CURRENT_USER.
   const HKEY hive = reinterpret_cast<HKEY>(0x1234);
-  files_interim::SetUserRoot(hive);
+  const TestContext context{{"HKCU", ZkcFormatUserRoot(hive)}};
   EXPECT_EQ(QwNameToHKey("HKCU\\Software"), hive);
   EXPECT_EQ(QwHKeyToName(hive), "HKCU");
   EXPECT_EQ(QwHKeyToName(HKEY_CURRENT_USER), "UNKN");
-  files_interim::SetUserRoot(HKEY_CURRENT_USER);
 }
 
 TEST(RegistryNames, SplitsAValuesPlace) {

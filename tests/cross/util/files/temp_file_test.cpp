@@ -1,7 +1,7 @@
 #include "cross/util/files/temp_file.h"
 
-#include "cross/util/files/interim.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/test_registry.h"
 
@@ -13,13 +13,11 @@ bool Exists(const QxStr& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The root is the context's, so each test sets its own.
+// The root is a value of the context, so each test has its own.
 class TempFile : public testing::Test {
  protected:
-  TempFile() { files_interim::SetTempRootValue(folder_.Path("temp\\")); }
-  ~TempFile() override { files_interim::SetTempRootValue({}); }
-
   const TestFolder folder_;
+  const TestContext context_{{"TempRoot", folder_.Path("temp\\")}};
 };
 
 TEST_F(TempFile, MakesTheRootAgainWhenItIsGone) {
@@ -55,16 +53,17 @@ TEST_F(TempFile, MakesEmptyFilesWithItsPrefixes) {
 }
 
 TEST_F(TempFile, RecordsWhyItCannotMakeAFile) {
-  files_interim::SetTempRootValue("\\\\?\\nowhere\\");
+  context_.Set("TempRoot", "\\\\?\\nowhere\\");
   EXPECT_FALSE(QwGetTempFileName());
   EXPECT_EQ(QwTempFile().GetPath(), "");
   EXPECT_EQ(TakeErrorCodes().size(), 2u);
 }
 
 TEST(TempRoot, DistrustsATemporaryPathThatIsTheCurrentDirectory) {
+  const TestContext context{{"ProviderId", "acme"}};
   const TestRegistry registry;
   const TestFolder folder;
-  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\default\\InstallPaths",
+  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\acme\\InstallPaths",
                "ProgramRoot", folder.Path("program"));
   // Without either variable the temporary path is another folder, which the fallback ignores.
   const auto saved = [](const char* name) {
@@ -88,7 +87,6 @@ TEST(TempRoot, DistrustsATemporaryPathThatIsTheCurrentDirectory) {
   SetCurrentDirectoryA(current);
   SetEnvironmentVariableA("TMP", tmp ? tmp->c_str() : nullptr);
   SetEnvironmentVariableA("TEMP", temp ? temp->c_str() : nullptr);
-  files_interim::SetTempRootValue({});
 }
 
 }  // namespace
