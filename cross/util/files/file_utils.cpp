@@ -107,8 +107,7 @@ bool ReplaceAtNextStart(const QxStr& temporary, const QxStr& destination, Platfo
          QwWininitRename(*short_destination, *short_temporary);
 }
 
-// Removing a link leaves what it points at. A link that isn't marked as a directory goes as a
-// file does.
+// Removing a link leaves what it points at.
 bool RemoveLink(const QxStr& path, DWORD attributes) {
   const bool removed = attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path.c_str())
                                                              : DeleteFileA(path.c_str());
@@ -119,8 +118,10 @@ bool RemoveLink(const QxStr& path, DWORD attributes) {
 bool RemoveEntry(const QxStr& path, const WIN32_FIND_DATAA& entry, bool delete_files,
                  bool clear_attributes) {
   const DWORD attributes = entry.dwFileAttributes;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveLink(path, attributes);
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return QwDeleteTree(path, delete_files, false);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return attributes & FILE_ATTRIBUTE_REPARSE_POINT ? RemoveLink(path, attributes)
+                                                     : QwDeleteTree(path, delete_files, false);
+  }
   if (!delete_files) return false;
   if (clear_attributes) MakeNormal(path);
   if (DeleteFileA(path.c_str())) return true;
@@ -215,6 +216,8 @@ void QwRemoveDirectory(const QxStr& path) {
   bool deepest = true;
   for (std::size_t dropped = 0; dropped < limit && QwPathNextParent(directory, path, dropped);
        deepest = false) {
+    // "X:" alone names the drive's current directory, which is not the path's to remove.
+    if (directory.IsEmpty() || QwEndsWithNoCase(directory, kColon)) break;
     const DWORD attributes = GetFileAttributesA(directory.c_str());
     MakeNormal(directory);
     if (RemoveDirectoryA(directory.c_str())) continue;
