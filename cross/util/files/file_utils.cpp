@@ -62,11 +62,13 @@ bool ReportCopyFailure(DWORD error, const QxStr& source, const QxStr& destinatio
   return false;
 }
 
-bool CopyAfterRefusal(DWORD error, const QxStr& source, const QxStr& destination) {
+bool CopyAfterRefusal(DWORD error, const QxStr& source, const QxStr& destination, unsigned flags) {
   const FileCalls& calls = QwFileCalls();
   if (error == ERROR_ACCESS_DENIED) {
     MakeNormal(destination);
-    if (calls.copy_file(source.c_str(), destination.c_str(), FALSE)) return true;
+    if (calls.copy_file(source.c_str(), destination.c_str(), flags & kCopyFailIfExists)) {
+      return true;
+    }
     return calls.repair_copy_file && calls.repair_copy_file(source, destination);
   }
   return IsInUse(error) && QwCanReplaceInUse() &&
@@ -138,7 +140,7 @@ bool QwCopyFile(const QxStr& source, const QxStr& destination, unsigned flags) {
   }
   const DWORD error = GetLastError();
   if (IsMissing(error) && (flags & kCopyMissingIsNoError)) return false;
-  if (CopyAfterRefusal(error, source, destination)) return true;
+  if (CopyAfterRefusal(error, source, destination, flags)) return true;
   return ReportCopyFailure(error, source, destination);
 }
 

@@ -64,7 +64,7 @@ std::optional<QxStr> QwExpandPath(std::string_view path, std::size_t size) try {
     if (length == 0 || length > work.size()) return std::nullopt;
     expanded = work.data();
   } else {
-    expanded = CutToLength(path, work.size());
+    expanded = CutToLength(path, work.size() - 1);
   }
   std::optional<QxStr> result = QwGetLongPathName(expanded.Replace('/', '\\'), size);
   if (!result) return std::nullopt;
