@@ -12,7 +12,8 @@ struct FileCalls {
   decltype(DeleteFileA)* delete_file = DeleteFileA;
   decltype(CreateDirectoryA)* create_directory = CreateDirectoryA;
 
-  // The privileged repair service; each fails until the agent's client is wired in.
+  // The privileged repair service. A missing entry refuses, as all do until the agent's client
+  // is wired in.
   bool (*repair_copy_file)(const QxStr& source, const QxStr& destination) = nullptr;
   bool (*repair_delete_file)(const QxStr& path) = nullptr;
   bool (*repair_create_directory)(const QxStr& path) = nullptr;
