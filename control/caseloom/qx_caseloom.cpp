@@ -1,11 +1,13 @@
 #include "control/caseloom/qx_caseloom.h"
 
 #include "cross/util/diagnostics/error_list.h"
+#include "cross/util/text/command_line.h"
 #include "transport/https/request_flags.h"
 
 namespace {
 
 constexpr char kExtensionKey[] = "zkc_kl";
+constexpr char kHttpsCacheOption[] = "/httpscache";
 
 }  // namespace
 
@@ -34,7 +36,18 @@ void* QxCaseloom::FindInterface(REFIID iid) {
 // TODO: set up the context through ZkcInitContext.
 bool QxCaseloom::OnSetIdentity(const QxStr& /*identity*/) { return true; }
 
-HRESULT QxCaseloom::OnExtension(const QxStr& /*options*/, BSTR* /*result*/) { return E_NOTIMPL; }
+HRESULT QxCaseloom::OnExtension(const QxStr& options, BSTR* /*result*/) {
+  if (options.IsEmpty()) return S_OK;
+  if (options.GetLength() >= kMaxCommandLineCharacters) return E_INVALIDARG;
+  const std::vector<QxStr> arguments = QwSplitCommandLine(options).arguments;
+  for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
+    if (argument->CompareNoCase(kHttpsCacheOption) != 0) continue;
+    if (++argument == arguments.end()) break;
+    if (argument->CompareNoCase("enable") == 0) QxSetHttpsCacheWrite(true);
+    if (argument->CompareNoCase("disable") == 0) QxSetHttpsCacheWrite(false);
+  }
+  return S_OK;
+}
 
 STDMETHODIMP QxCaseloom::Notify(DWORD, DWORD, DWORD, DWORD, BSTR, BSTR, IUnknown*) {
   return Call({}, [](const Args&) { return S_OK; });

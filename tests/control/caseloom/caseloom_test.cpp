@@ -3,6 +3,7 @@
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/diagnostics/errors.h"
 #include "tests/support/test.h"
+#include "transport/https/request_flags.h"
 
 namespace {
 
@@ -135,6 +136,30 @@ TEST_F(Caseloom, CanBeAggregated) {
   }
   outer.inner.Reset();
   EXPECT_EQ(outer.references, 1u);
+}
+
+TEST_F(Caseloom, LetsAPageChooseWhetherHttpsResponsesAreCached) {
+  const auto cache_write_barred = [] {
+    DWORD flags = 0;
+    QxGetHttpsRequestFlags(flags);
+    return (flags & INTERNET_FLAG_NO_CACHE_WRITE) != 0;
+  };
+  EXPECT_FALSE(cache_write_barred());
+  const struct {
+    const wchar_t* options;
+    bool barred;
+  } steps[] = {
+      {L"/httpscache disable", true},
+      {L"/other \"/HTTPSCACHE\" ENABLE", false},
+      {L"/httpscache disable /httpscache", true},
+      {L"", true},
+  };
+  for (const auto& step : steps) {
+    Bstr untouched;
+    EXPECT_EQ(control_->EnableExtension(MakeBstr(step.options).Get(), untouched.Put()), S_OK);
+    EXPECT_FALSE(untouched);
+    EXPECT_EQ(cache_write_barred(), step.barred) << QxStr(step.options).c_str();
+  }
 }
 
 TEST_F(Caseloom, LeavesAnAbsentAgentAlone) {
