@@ -1,8 +1,9 @@
 #include "report/agent_version.h"
 
+#include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/image/version_info.h"
 #include "cross/util/text/multibyte.h"
-#include "report/interim.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::optional<QxStr> ReadDefaultValue(const QxStr& path) {
 }
 
 QxStr VersionOf(const QxStr& path) {
-  const auto version = report_interim::ReadFixedVersion(path);
+  const std::optional<QxFixedVersion> version = QxVersionInfo(path, false).GetFixedVersion();
   return version ? FormatFileVersion(*version) : kNoVersion;
 }
 
@@ -36,10 +37,10 @@ QxStr AgentServerPath(std::string_view command_line) {
   return command_line.substr(0, name + std::string_view(kCommandHost).size());
 }
 
-QxStr FormatFileVersion(const VS_FIXEDFILEINFO& version) {
-  return QxStr::Format("%d.%d.%d.%d", HIWORD(version.dwFileVersionMS),
-                       LOWORD(version.dwFileVersionMS), HIWORD(version.dwFileVersionLS),
-                       LOWORD(version.dwFileVersionLS));
+QxStr FormatFileVersion(const QxFixedVersion& version) {
+  return QxStr::Format("%d.%d.%d.%d", HIWORD(version.most_significant),
+                       LOWORD(version.most_significant), HIWORD(version.least_significant),
+                       LOWORD(version.least_significant));
 }
 
 QxStr QxGetAgentVersion() {
@@ -52,5 +53,7 @@ QxStr QxGetAgentVersion() {
 }
 
 QxStr QxGetAgentCommandVersion() {
-  return VersionOf(QxStr::Format("%s%s", report_interim::GetBinDirectory().c_str(), kCommandTool));
+  QxStr bin;
+  QwGetDir("DirBin", bin);
+  return VersionOf(QxStr::Format("%s%s", bin.c_str(), kCommandTool));
 }

@@ -1,266 +1,139 @@
 #include "report/issue_file_writer.h"
 
-#include "cross/util/system/win32.h"
-
-#include "cross/util/text/converted_text.h"
-#include "cross/util/text/multibyte.h"
+#include "cross/util/codec/base64.h"
+#include "cross/util/diagnostics/errors.h"
 #include "cross/util/text/xml_escape.h"
-#include "report/interim.h"
+#include "cross/util/xml/xml_error.h"
 #include "report/value_encoder.h"
 
 namespace {
 
-constexpr char kDeclaration[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n\r\n";
-constexpr char kLineEnd[] = "\r\n";
-constexpr int kIndentBlanks = 3;
+// Reads the parser turns every line end and tab of an attribute into a blank; as character
+// references they come back as they were.
+QxStr KeepWhiteSpace(QxStr value) {
+  if (value.View().find_first_of("\t\n\r") == std::string_view::npos) return value;
+  QxStr kept;
+  for (const char ch : value.View()) {
+    switch (ch) {
+      case '\t': kept += "&#9;"; break;
+      case '\n': kept += "&#10;"; break;
+      case '\r': kept += "&#13;"; break;
+      default: kept += ch;
+    }
+  }
+  return kept;
+}
 
-// The depths of the file's elements, from UPLOADINFO down.
-enum Depth {
-  kUploadInfo,
-  kDataCollection,
-  kSnapshot,
-  kCim,
-  kDeclarationDepth,
-  kDeclGroup,
-  kObjectWithPath,
+class TextForm {
+ public:
+  explicit TextForm(const IssueWriteForm& form) : form_(form) {}
+
+  // Through the value encoder.
+  QxStr Encoded(std::string_view text) const {
+    return EncodeXmlValueAs(text, form_.issue_encoding);
+  }
+  QxStr EncodedAttribute(std::string_view text) const { return KeepWhiteSpace(Encoded(text)); }
+  // As it stands, but for what XML reserves.
+  QxStr PlainAttribute(std::string_view text) const {
+    return KeepWhiteSpace(QxEscapeXmlText(text));
+  }
+  QxStr Host(const QxStr& host) const { return form_.encode ? Base64(host) : Encoded(host); }
+  static QxStr Base64(const QxStr& text) {
+    QxStr encoded;
+    QxEncodeBase64Value(text, encoded);
+    return encoded;
+  }
+
+  bool IsEncoding() const { return form_.encode; }
+
+ private:
+  const IssueWriteForm& form_;
 };
 
-// Where a text stands decides how its white space must be written to come back as it was: an
-// attribute value would turn every line end and tab into a blank, and the file's own line ends
-// would double a CR LF in an element's text.
-enum class Place { kAttribute, kContent };
-
-void AppendWhiteSpace(std::string& out, char ch, Place place) {
-  if (ch == '\r') {
-    out += "&#13;";
-  } else if (place == Place::kAttribute) {
-    out += ch == '\n' ? "&#10;" : "&#9;";
+void AddValue(QwXMLNode property_element, const QxCimProperty& property, const TextForm& form) {
+  const XmlText kind = property.raw ? XmlText::kCData : XmlText::kPlain;
+  QxStr text;
+  if (form.IsEncoding()) {
+    text = TextForm::Base64(property.value);
   } else {
-    out += ch == '\n' ? kLineEnd : "\t";
+    // The model writes a CDATA text so that it can't end its section early or hold what XML
+    // can't, so a raw value needs no escaping.
+    text = property.raw ? property.value : form.Encoded(property.value);
   }
-}
-
-// For a text already escaped: writes its white space for its place.
-void AppendPlaced(std::string& out, std::string_view text, Place place) {
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n' || text[i] == '\t') {
-      out.append(text.substr(copied, i - copied));
-      AppendWhiteSpace(out, text[i], place);
-      copied = i + 1;
-    }
+  QwXMLNode value = property_element.AddChildWithText("VALUE", text, kind);
+  if (form.IsEncoding()) value.SetAttribute(kEncodeAttribute, kEncodeBase64);
+  for (const auto& [name, attribute] : property.valueAttributes) {
+    // The mark of this write stands first, and once.
+    if (form.IsEncoding() && name == kEncodeAttribute) continue;
+    value.SetAttribute(name, form.PlainAttribute(attribute));
   }
-  out.append(text.substr(copied));
-}
-
-// The escaper and the placing in one pass, for ASCII, which needs no conversion.
-void AppendEscapedAscii(std::string& out, std::string_view text, Place place) {
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch > '\'' && ch != '<' && ch != '>') continue;
-    const char* entity = nullptr;
-    switch (ch) {
-      case '"': entity = "&quot;"; break;
-      case '&': entity = "&amp;"; break;
-      case '\'': entity = "&apos;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      default:
-        if (ch >= ' ') continue;
-    }
-    out.append(text.substr(copied, i - copied));
-    copied = i + 1;
-    if (entity) {
-      out += entity;
-    } else if (!IsForbiddenInXml(ch)) {
-      AppendWhiteSpace(out, ch, place);
-    }
-  }
-  out.append(text.substr(copied));
-}
-
-// Through the value encoder, or only the escaping of what XML reserves.
-void AppendText(std::string& out, std::string_view text, Place place, bool encoded,
-                const QxStr& issue_encoding) {
-  if (IsAscii(text)) return AppendEscapedAscii(out, text, place);
-  const QxStr escaped = encoded ? EncodeXmlValueAs(text, issue_encoding) : QxEscapeXmlText(text);
-  AppendPlaced(out, QwConvertedText::Utf8FromAnsi(escaped), place);
 }
 
 }  // namespace
 
-void CimXmlText::Declaration() { text_ += kDeclaration; }
-
-void CimXmlText::StartTag(int depth, std::string_view name,
-                          std::initializer_list<Attribute> attributes) {
-  text_.append(depth * kIndentBlanks, ' ').append("<").append(name);
-  for (const Attribute& attribute : attributes) {
-    text_.append(" ").append(attribute.name).append("=\"");
-    AttributeText(attribute.value, attribute.encoded);
-    text_ += '"';
+void QxWriteCimInstance(QwXMLNode object, const QxCimInstance& instance,
+                        const IssueWriteForm& write_form) {
+  const TextForm form(write_form);
+  QwXMLNode path = object.AddChild("INSTANCEPATH");
+  QwXMLNode namespace_path = path.AddChild("NAMESPACEPATH");
+  namespace_path.AddChildWithText("HOST", form.Host(instance.host), XmlText::kPlain);
+  QwXMLNode local_path = namespace_path.AddChild("LOCALNAMESPACEPATH");
+  for (const QxStr& name : instance.namespaces) {
+    local_path.AddChild("NAMESPACE").SetAttribute("NAME", form.EncodedAttribute(name));
   }
-}
+  QwXMLNode instance_name = path.AddChild("INSTANCENAME");
+  instance_name.SetAttribute("CLASSNAME", form.EncodedAttribute(instance.className));
+  QwXMLNode key_binding = instance_name.AddChild("KEYBINDING");
+  key_binding.SetAttribute("NAME", form.EncodedAttribute(instance.keyName));
+  key_binding.AddChildWithText("KEYVALUE", form.Encoded(instance.keyValue), XmlText::kPlain);
 
-void CimXmlText::Open(int depth, std::string_view name,
-                      std::initializer_list<Attribute> attributes) {
-  StartTag(depth, name, attributes);
-  text_.append(">").append(kLineEnd);
-}
-
-void CimXmlText::Close(int depth, std::string_view name) {
-  text_.append(depth * kIndentBlanks, ' ').append("</").append(name).append(">").append(kLineEnd);
-}
-
-void CimXmlText::Empty(int depth, std::string_view name,
-                       std::initializer_list<Attribute> attributes) {
-  StartTag(depth, name, attributes);
-  text_.append("/>").append(kLineEnd);
-}
-
-void CimXmlText::WithText(int depth, std::string_view name, std::string_view text) {
-  StartTag(depth, name, {});
-  text_ += '>';
-  ContentText(text);
-  text_.append("</").append(name).append(">").append(kLineEnd);
-}
-
-void CimXmlText::Value(int depth, const QxCimProperty& property) {
-  text_.append(depth * kIndentBlanks, ' ').append("<VALUE");
-  if (encode_) {
-    text_.append(" ").append(kEncodeAttribute).append("=\"").append(kEncodeBase64).append("\"");
-  }
-  for (const auto& [name, value] : property.valueAttributes) {
-    // The mark that this write sets stands first, and once.
-    if (encode_ && name == kEncodeAttribute) continue;
-    text_.append(" ").append(name).append("=\"");
-    AttributeText(value, false);
-    text_ += '"';
-  }
-  text_ += '>';
-  const QxStr base64 = encode_ ? report_interim::EncodeBase64(property.value) : QxStr();
-  const std::string_view value = encode_ ? base64.View() : property.value.View();
-  if (!property.raw) {
-    ContentText(value);
-  } else {
-    text_.append(kLineEnd).append("<![CDATA[").append(kLineEnd);
-    if (encode_) {
-      text_.append(value);
-    } else {
-      CDataText(value);
-    }
-    text_.append(kLineEnd).append("]]>").append(kLineEnd).append(depth * kIndentBlanks, ' ');
-  }
-  text_.append("</VALUE>").append(kLineEnd);
-}
-
-void CimXmlText::AttributeText(std::string_view value, bool encoded) {
-  AppendText(text_, value, Place::kAttribute, encoded, issue_encoding_);
-}
-
-void CimXmlText::ContentText(std::string_view value) {
-  AppendText(text_, value, Place::kContent, true, issue_encoding_);
-}
-
-// A raw value stands as it is, but for what would end its section early or can't be in XML at
-// all: "]]>" is split across two sections, which a reader joins again.
-void CimXmlText::CDataText(std::string_view value) {
-  std::string kept;
-  kept.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char ch = value[i];
-    // The file's line end stands for a CR LF, which would otherwise come back as two.
-    if (ch == '\r' && i + 1 < value.size() && value[i + 1] == '\n') continue;
-    if (ch == '\n') {
-      kept += kLineEnd;
-    } else if (!IsForbiddenInXml(ch)) {
-      kept += ch;
-    }
-  }
-  std::string utf8 = QwConvertedText::Utf8FromAnsi(kept);
-  std::size_t copied = 0;
-  for (std::size_t end = utf8.find("]]>"); end != std::string::npos;
-       end = utf8.find("]]>", end + 1)) {
-    text_.append(utf8, copied, end + 2 - copied).append("]]><![CDATA[");
-    copied = end + 2;
-  }
-  text_.append(utf8, copied);
-}
-
-void QxWriteCimInstance(CimXmlText& out, int depth, const QxCimInstance& instance) {
-  const int path = depth + 1;
-  out.Open(path, "INSTANCEPATH");
-  out.Open(path + 1, "NAMESPACEPATH");
-  out.WithText(path + 2, "HOST",
-               out.IsEncoding() ? report_interim::EncodeBase64(instance.host) : instance.host);
-  out.Open(path + 2, "LOCALNAMESPACEPATH");
-  for (const QxStr& name : instance.namespaces) out.Empty(path + 3, "NAMESPACE", {{"NAME", name}});
-  out.Close(path + 2, "LOCALNAMESPACEPATH");
-  out.Close(path + 1, "NAMESPACEPATH");
-  out.Open(path + 1, "INSTANCENAME", {{"CLASSNAME", instance.className}});
-  out.Open(path + 2, "KEYBINDING", {{"NAME", instance.keyName}});
-  out.WithText(path + 3, "KEYVALUE", instance.keyValue);
-  out.Close(path + 2, "KEYBINDING");
-  out.Close(path + 1, "INSTANCENAME");
-  out.Close(path, "INSTANCEPATH");
-  if (instance.properties.empty()) {
-    out.Empty(path, "INSTANCE", {{"CLASSNAME", instance.instanceClassName}});
-    return;
-  }
-  out.Open(path, "INSTANCE", {{"CLASSNAME", instance.instanceClassName}});
+  QwXMLNode instance_element = object.AddChild("INSTANCE");
+  instance_element.SetAttribute("CLASSNAME", form.EncodedAttribute(instance.instanceClassName));
   for (const auto& [name, property] : instance.properties) {
-    out.Open(path + 1, "PROPERTY", {{"NAME", property->name}, {"TYPE", property->type}});
-    out.Value(path + 2, *property);
-    out.Close(path + 1, "PROPERTY");
+    QwXMLNode property_element = instance_element.AddChild("PROPERTY");
+    property_element.SetAttribute("NAME", form.EncodedAttribute(property->name));
+    property_element.SetAttribute("TYPE", form.EncodedAttribute(property->type));
+    AddValue(property_element, *property, form);
   }
-  out.Close(path, "INSTANCE");
 }
 
-std::string QxFormatIssueFile(const QxIssueDocument& document) {
-  CimXmlText out(QxGetIssueEncoding(), document.encode);
-  out.Declaration();
-  out.Open(kUploadInfo, "UPLOADINFO");
-  out.Empty(kDataCollection, "UPLOADDATA",
-            {{"USERNAME", document.userName},
-             {"PRODUCTID", document.productId},
-             {"PRODUCTNAME", document.productName},
-             {"PROBLEMDESCRIPTION", document.problemDescription},
-             {"Severity", document.severity}});
-  out.Open(kDataCollection, "DataCollection");
-  out.Open(kSnapshot, "Snapshot", {{"Timestamp", document.timestamp, false}});
-  out.Open(
-      kCim, "CIM",
-      {{"CIMVERSION", document.cimVersion, false}, {"DTDVERSION", document.dtdVersion, false}});
-  out.Open(kDeclarationDepth, "DECLARATION");
-  if (document.GetInstances().empty()) {
-    out.Empty(kDeclGroup, "DECLGROUP.WITHPATH");
-  } else {
-    out.Open(kDeclGroup, "DECLGROUP.WITHPATH");
-    for (const auto& instance : document.GetInstances()) {
-      out.Open(kObjectWithPath, "VALUE.OBJECTWITHPATH");
-      QxWriteCimInstance(out, kObjectWithPath, *instance);
-      out.Close(kObjectWithPath, "VALUE.OBJECTWITHPATH");
-    }
-    out.Close(kDeclGroup, "DECLGROUP.WITHPATH");
+void QxBuildIssueTree(QwXMLTree& tree, const QxIssueDocument& document,
+                      const IssueWriteForm& write_form) {
+  const TextForm form(write_form);
+  tree.Create();
+  QwXMLNode root = tree.CreateRoot("UPLOADINFO");
+  QwXMLNode upload = root.AddChild("UPLOADDATA");
+  upload.SetAttribute("USERNAME", form.EncodedAttribute(document.userName));
+  upload.SetAttribute("PRODUCTID", form.EncodedAttribute(document.productId));
+  upload.SetAttribute("PRODUCTNAME", form.EncodedAttribute(document.productName));
+  upload.SetAttribute("PROBLEMDESCRIPTION", form.EncodedAttribute(document.problemDescription));
+  upload.SetAttribute("Severity", form.EncodedAttribute(document.severity));
+  QwXMLNode snapshot = root.AddChild("DataCollection").AddChild("Snapshot");
+  snapshot.SetAttribute("Timestamp", form.PlainAttribute(document.timestamp));
+  QwXMLNode cim = snapshot.AddChild("CIM");
+  cim.SetAttribute("CIMVERSION", form.PlainAttribute(document.cimVersion));
+  cim.SetAttribute("DTDVERSION", form.PlainAttribute(document.dtdVersion));
+  QwXMLNode group = cim.AddChild("DECLARATION").AddChild("DECLGROUP.WITHPATH");
+  for (const auto& instance : document.GetInstances()) {
+    QxWriteCimInstance(group.AddChild("VALUE.OBJECTWITHPATH"), *instance, write_form);
   }
-  out.Close(kDeclarationDepth, "DECLARATION");
-  out.Close(kCim, "CIM");
-  out.Close(kSnapshot, "Snapshot");
-  out.Close(kDataCollection, "DataCollection");
-  out.Close(kUploadInfo, "UPLOADINFO");
-  return out.GetText();
 }
 
 bool QxWriteIssueFile(const QxStr& path, QxIssueDocument& document) {
-  const std::string text = QxFormatIssueFile(document);
+  QwXMLSetError(kXmlNoError);
+  QwXMLTree tree;
+  QxBuildIssueTree(tree, document, {QxGetIssueEncoding(), document.encode});
   document.encode = false;
-  return report_interim::ReplaceFileWith(path, [&](HANDLE file) {
-    DWORD written = 0;
-    return WriteFile(file, text.data(), text.size(), &written, nullptr) && written == text.size();
-  });
+  // A tree that ran out of memory lacks some of the report, and must not replace the file.
+  if (QwXMLGetError() == kXmlOutOfMemory) {
+    QxRaiseError(kErrWriteFile, path);
+    return false;
+  }
+  return tree.Save(path);
 }
 
 void QxEncodeBase64Value(std::string_view text, QxStr& result) {
-  result = report_interim::EncodeBase64(text);
+  ZkcBase64 codec;
+  codec.Encode(AsBytes(text));
+  result = codec.GetText();
 }

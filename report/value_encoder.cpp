@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/xml_escape.h"
-#include "report/interim.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ QxStr IssueEncodingFor(Encoding encoding, LCID user_locale) {
   return encoding == Encoding::kUtf8 ? kUtf8Name : CharsetOfLocale(user_locale);
 }
 
-QxStr QxGetIssueEncoding() { return IssueEncodingFor(QxContextEncoding(), GetUserDefaultLCID()); }
+QxStr QxGetIssueEncoding() { return IssueEncodingFor(ZkcGetEncoding(), GetUserDefaultLCID()); }
 
 QxStr EncodeXmlValueAs(std::string_view text, std::string_view issue_encoding) {
   // Plain ASCII reads the same in every code page, and an empty text has nothing to convert.

@@ -1,8 +1,8 @@
 #include "report/agent_version.h"
 
 #include "report/device_checks.h"
-#include "report/interim.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/test_registry.h"
 
@@ -53,12 +53,15 @@ TEST(AgentVersion, ReadsTheRegisteredServersVersion) {
 }
 
 TEST(AgentVersion, ReadsTheCommandToolInTheBinDirectory) {
+  const TestContext context{{"ProviderId", "acme"}};
+  const TestRegistry registry;
   const TestFolder folder;
-  report_interim::SetBinDirectory(folder.Path());
   EXPECT_EQ(QxGetAgentCommandVersion(), "0.0.0.0");
-  folder.Write("vntlcmd.exe", ReadFileBytes(SystemFile("regsvr32.exe")));
+  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\acme\\InstallPaths",
+               "ProgramRoot", folder.Path());
+  EXPECT_EQ(QxGetAgentCommandVersion(), "0.0.0.0");
+  folder.Write("bin\\vntlcmd.exe", ReadFileBytes(SystemFile("regsvr32.exe")));
   EXPECT_NE(QxGetAgentCommandVersion(), "0.0.0.0");
-  report_interim::SetBinDirectory({});
 }
 
 TEST(DeviceChecks, CountsRootHubsThatNameAMaker) {

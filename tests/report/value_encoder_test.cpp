@@ -1,6 +1,7 @@
 #include "report/value_encoder.h"
 
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 
 namespace {
 
@@ -10,6 +11,8 @@ TEST(ValueEncoder, NamesTheIssueEncoding) {
   EXPECT_EQ(IssueEncodingFor(Encoding::kAnsi, kJapanese), "ISO-2022-JP");
   EXPECT_EQ(IssueEncodingFor(Encoding::kAnsi, kEnglish), "ISO-8859-1");
   EXPECT_EQ(QxGetIssueEncoding(), "UTF-8");
+  const TestContext context{{"Encoding", "MB"}};
+  EXPECT_EQ(QxGetIssueEncoding(), CharsetOfLocale(GetUserDefaultLCID()));
 }
 
 TEST(ValueEncoder, EscapesReservedCharactersAndDropsControls) {
