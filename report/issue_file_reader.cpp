@@ -11,22 +11,36 @@ QxStr Missing(std::string_view path) {
                        path.data());
 }
 
+// Element names are ASCII in every file of this layout, and compared as they are stored, so that
+// a report of many elements is walked without a copy of each name.
+bool HasName(const QwXMLNode& element, std::string_view name) {
+  return element.GetRecord()->name == name;
+}
+
 // The first child of that name; invalid when there is none.
 QwXMLNode FirstChild(const QwXMLNode& parent, std::string_view name) {
-  QwXMLNodeList children;
-  return parent.FindChildren(name, children) && children.Next() ? children.GetNode() : QwXMLNode();
+  for (QwXMLNode child = parent.GetFirstChild(); child.IsValid();
+       child = parent.GetNextChild(child)) {
+    if (HasName(child, name)) return child;
+  }
+  return {};
+}
+
+QxStr Trimmed(QxStr text) {
+  if (text.IsEmpty() || (text[0] != ' ' && text[text.GetLength() - 1] != ' ')) return text;
+  return QwStrTrim(text);
 }
 
 void ReadProperties(const QwXMLNode& instance_element, QxCimInstance& instance) {
-  QwXMLNodeList properties;
-  if (!instance_element.FindChildren("PROPERTY", properties)) return;
   int unnamed = 0;
-  while (properties.Next()) {
+  for (QwXMLNode element = instance_element.GetFirstChild(); element.IsValid();
+       element = instance_element.GetNextChild(element)) {
+    if (!HasName(element, "PROPERTY")) continue;
     auto property = std::make_unique<QxCimProperty>();
-    property->name = QwStrTrim(properties.GetAttribute("NAME"));
+    property->name = Trimmed(element.GetAttribute("NAME"));
     if (property->name.IsEmpty()) property->name = QxStr::Format("_Prop_%d", unnamed++);
-    property->type = properties.GetAttribute("TYPE");
-    if (const QwXMLNode value = FirstChild(properties, "VALUE"); value.IsValid()) {
+    property->type = element.GetAttribute("TYPE");
+    if (const QwXMLNode value = FirstChild(element, "VALUE"); value.IsValid()) {
       property->value = value.GetText();
       property->raw = value.IsCData();
       for (QwXMLAttrEnum attribute = value.EnumAttributes(); attribute.Next();) {
@@ -39,24 +53,28 @@ void ReadProperties(const QwXMLNode& instance_element, QxCimInstance& instance) 
 
 }  // namespace
 
-int QxReadCimInstance(const QwXMLTree& tree, const QwXMLNode& element, QxCimInstance& instance,
-                      QxStr& error) {
+int QxReadCimInstance(const QwXMLNode& element, QxCimInstance& instance, QxStr& error) {
   if (EqualsNoCase(element.GetName(), "INSTANCE")) {
     instance.instanceClassName = element.GetAttribute("CLASSNAME");
     ReadProperties(element, instance);
     return kIssueReadOk;
   }
-  instance.host = tree.FindNode("INSTANCEPATH/NAMESPACEPATH/HOST", element).GetText();
+  // Each step of a path follows the first element of its name.
+  const QwXMLNode path = FirstChild(element, "INSTANCEPATH");
+  const QwXMLNode namespace_path = FirstChild(path, "NAMESPACEPATH");
+  instance.host = FirstChild(namespace_path, "HOST").GetText();
   instance.namespaces.clear();
-  constexpr char kNamespacePath[] = "INSTANCEPATH/NAMESPACEPATH/LOCALNAMESPACEPATH/NAMESPACE";
-  QwXMLNodeList namespaces;
-  if (!tree.FindNodes(kNamespacePath, namespaces, element) || namespaces.GetCount() == 0) {
-    error = Missing(kNamespacePath);
+  const QwXMLNode local_path = FirstChild(namespace_path, "LOCALNAMESPACEPATH");
+  for (QwXMLNode child = local_path.GetFirstChild(); child.IsValid();
+       child = local_path.GetNextChild(child)) {
+    if (HasName(child, "NAMESPACE")) instance.namespaces.push_back(child.GetAttribute("NAME"));
+  }
+  if (instance.namespaces.empty()) {
+    error = Missing("INSTANCEPATH/NAMESPACEPATH/LOCALNAMESPACEPATH/NAMESPACE");
     return kIssueReadFailed;
   }
-  while (namespaces.Next()) instance.namespaces.push_back(namespaces.GetAttribute("NAME"));
 
-  const QwXMLNode instance_name = tree.FindNode("INSTANCEPATH/INSTANCENAME", element);
+  const QwXMLNode instance_name = FirstChild(path, "INSTANCENAME");
   instance.className = instance_name.GetAttribute("CLASSNAME");
   const QwXMLNode key_binding = FirstChild(instance_name, "KEYBINDING");
   instance.keyName = key_binding.GetAttribute("NAME");
@@ -119,11 +137,11 @@ int QxReadIssueFile(const QxStr& path, QxIssueDocument& document, QxStr& error) 
         "VALUE.OBJECTWITHPATH");
     return kIssueReadFailed;
   }
-  QwXMLNodeList objects;
-  group.FindChildren("VALUE.OBJECTWITHPATH", objects);
-  while (objects.Next()) {
+  for (QwXMLNode object = group.GetFirstChild(); object.IsValid();
+       object = group.GetNextChild(object)) {
+    if (!HasName(object, "VALUE.OBJECTWITHPATH")) continue;
     auto instance = std::make_unique<QxCimInstance>();
-    if (QxReadCimInstance(tree, objects, *instance, error) != kIssueReadOk) {
+    if (QxReadCimInstance(object, *instance, error) != kIssueReadOk) {
       return kIssueReadFailed;
     }
     document.AddInstance(std::move(instance));

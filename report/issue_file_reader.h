@@ -12,5 +12,4 @@ inline constexpr int kIssueReadFailed = 3;
 int QxReadIssueFile(const QxStr& path, QxIssueDocument& document, QxStr& error);
 
 // The element is a VALUE.OBJECTWITHPATH, or an INSTANCE that gives only a class and properties.
-int QxReadCimInstance(const QwXMLTree& tree, const QwXMLNode& element, QxCimInstance& instance,
-                      QxStr& error);
+int QxReadCimInstance(const QwXMLNode& element, QxCimInstance& instance, QxStr& error);

@@ -1,3 +1,5 @@
+#include "cross/util/diagnostics/error_codes.h"
+#include "cross/util/system/handle.h"
 #include "cross/util/text/string_util.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
@@ -140,10 +142,12 @@ TEST_F(IssueFile, ReadsBackWhatWasWritten) {
                                         {"Xml", "<a>]]><![CDATA[<b/>\x01</a>", true},
                                         {"Lines", "one\r\ntwo", true},
                                         {"Plain", "<c>]]>\x02\r\nd"},
+                                        {"Accent", "caf\xE9"},
                                     }));
   document.GetInstances()[0]->FindProperty("Text")->valueAttributes = {{"unit", "\"x\""}};
 
   const auto read = RoundTrip(document);
+  EXPECT_THAT(folder_.Read("issue.xml"), testing::HasSubstr("<VALUE>caf\xC3\xA9</VALUE>"));
   EXPECT_EQ(read->path, path_);
   EXPECT_EQ(read->xmlVersion, "1.0");
   EXPECT_EQ(read->xmlEncoding, "UTF-8");
@@ -161,7 +165,8 @@ TEST_F(IssueFile, ReadsBackWhatWasWritten) {
 
   // Raw values keep their shape but for what XML can't hold; a CR LF stays one line break.
   const QxCimInstance& raw = *read->GetInstances()[2];
-  EXPECT_EQ(raw.properties.size(), 3u);
+  EXPECT_EQ(raw.properties.size(), 4u);
+  EXPECT_EQ(raw.FindProperty("Accent")->value, "caf\xE9");
   EXPECT_TRUE(raw.FindProperty("Xml")->raw);
   EXPECT_EQ(raw.FindProperty("Xml")->value, "<a>]]><![CDATA[<b/></a>");
   EXPECT_EQ(raw.FindProperty("Lines")->value, "one\ntwo");
@@ -234,6 +239,35 @@ TEST_F(IssueFile, RefusesMalformedFilesUntouched) {
   }
   // An entity outside the file is never read, so the header stays missing.
   EXPECT_EQ(Fails(external), "cannot find node \"/UPLOADINFO/UPLOADDATA\" in the xml file");
+}
+
+TEST_F(IssueFile, KeepsTheOldFileWhenTheNewOneCannotTakeItsPlace) {
+  folder_.Write("issue.xml", "old");
+  QxIssueDocument document;
+  {
+    const UniqueHandle held(
+        CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(QxWriteIssueFile(path_, document));
+  }
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{kErrWriteFile});
+  EXPECT_EQ(folder_.Read("issue.xml"), "old");
+  EXPECT_EQ(folder_.List(), std::vector<QxStr>{"issue.xml"});
+  EXPECT_TRUE(QxWriteIssueFile(folder_.Path("new\\issue.xml"), document));
+  EXPECT_TRUE(folder_.Has("new\\issue.xml"));
+}
+
+TEST_F(IssueFile, ReadsAnInstanceGivenAsItsInstanceElement) {
+  QwXMLTree tree;
+  ASSERT_TRUE(tree.LoadBuffer(
+      "<INSTANCE CLASSNAME=\"C\"><PROPERTY NAME=\"a\"><VALUE>1</VALUE></PROPERTY></INSTANCE>"));
+  QxCimInstance instance;
+  instance.className = "kept";
+  QxStr error;
+  ASSERT_EQ(QxReadCimInstance(tree.GetRoot(), instance, error), kIssueReadOk);
+  EXPECT_EQ(instance.instanceClassName, "C");
+  EXPECT_EQ(instance.className, "kept");
+  EXPECT_EQ(instance.FindProperty("A")->value, "1");
 }
 
 TEST_F(IssueFile, ReadsPropertiesByTheirFirstName) {
