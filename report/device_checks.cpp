@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cross/util/config/reg_key.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ bool QxHasCdRomDrive() {
 }
 
 bool QxHasUsbRootHub() {
-  const RegKey hubs = RegKey::Open(HKEY_LOCAL_MACHINE,
-                                   pending::IsNT() ? kNtRootHubKey : kWin9xRootHubKey, KEY_READ);
+  const RegKey hubs =
+      RegKey::Open(HKEY_LOCAL_MACHINE, QwIsNT() ? kNtRootHubKey : kWin9xRootHubKey, KEY_READ);
   if (!hubs) return false;
   for (const QxStr& name : hubs.GetSubkeyNames()) {
     const RegKey hub = RegKey::Open(hubs.Get(), name, KEY_QUERY_VALUE);
