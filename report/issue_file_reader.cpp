@@ -31,11 +31,14 @@ QxStr Trimmed(QxStr text) {
   return QwStrTrim(text);
 }
 
-void ReadProperties(const QwXMLNode& instance_element, QxCimInstance& instance) {
+// Gives how many PROPERTY elements there were.
+int ReadProperties(const QwXMLNode& instance_element, QxCimInstance& instance) {
   int unnamed = 0;
+  int count = 0;
   for (QwXMLNode element = instance_element.GetFirstChild(); element.IsValid();
        element = instance_element.GetNextChild(element)) {
     if (!HasName(element, "PROPERTY")) continue;
+    ++count;
     auto property = std::make_unique<QxCimProperty>();
     property->name = Trimmed(element.GetAttribute("NAME"));
     if (property->name.IsEmpty()) property->name = QxStr::Format("_Prop_%d", unnamed++);
@@ -49,6 +52,7 @@ void ReadProperties(const QwXMLNode& instance_element, QxCimInstance& instance) 
     }
     instance.AddProperty(std::move(property));
   }
+  return count;
 }
 
 }  // namespace
@@ -56,8 +60,9 @@ void ReadProperties(const QwXMLNode& instance_element, QxCimInstance& instance) 
 int QxReadCimInstance(const QwXMLNode& element, QxCimInstance& instance, QxStr& error) {
   if (EqualsNoCase(element.GetName(), "INSTANCE")) {
     instance.instanceClassName = element.GetAttribute("CLASSNAME");
-    ReadProperties(element, instance);
-    return kIssueReadOk;
+    if (ReadProperties(element, instance) > 0) return kIssueReadOk;
+    error = kNoProperty;
+    return kIssueReadFailed;
   }
   // Each step of a path follows the first element of its name.
   const QwXMLNode path = FirstChild(element, "INSTANCEPATH");

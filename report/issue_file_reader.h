@@ -12,4 +12,5 @@ inline constexpr int kIssueReadFailed = 3;
 int QxReadIssueFile(const QxStr& path, QxIssueDocument& document, QxStr& error);
 
 // The element is a VALUE.OBJECTWITHPATH, or an INSTANCE that gives only a class and properties.
+// Only an INSTANCE given alone must hold a property.
 int QxReadCimInstance(const QwXMLNode& element, QxCimInstance& instance, QxStr& error);

@@ -268,6 +268,11 @@ TEST_F(IssueFile, ReadsAnInstanceGivenAsItsInstanceElement) {
   EXPECT_EQ(instance.instanceClassName, "C");
   EXPECT_EQ(instance.className, "kept");
   EXPECT_EQ(instance.FindProperty("A")->value, "1");
+
+  // Only a file's instances may have lost all their properties.
+  ASSERT_TRUE(tree.LoadBuffer("<instance CLASSNAME=\"C\"/>"));
+  EXPECT_EQ(QxReadCimInstance(tree.GetRoot(), instance, error), kIssueReadFailed);
+  EXPECT_EQ(error, "cannot find instance's property in the xml file");
 }
 
 TEST_F(IssueFile, ReadsPropertiesByTheirFirstName) {
