@@ -32,9 +32,9 @@ int QxReadViewSpec(const QxStr& path, QxIssueDocument& document, QxStr& error) {
     error = QxStr::Format("cannot find node \"%s\" in the xml file", kEntriesPath);
     return kIssueReadFailed;
   }
-  for (QwXMLNode node = entries.Next(); node.IsValid(); node = entries.Next()) {
+  while (entries.Next()) {
     auto entry = std::make_unique<QxCimInstance>();
-    if (QxReadCimInstance(node, *entry, error) != kIssueReadOk) return kIssueReadFailed;
+    if (QxReadCimInstance(entries.GetNode(), *entry, error) != kIssueReadOk) return kIssueReadFailed;
     QxStr key = entry->className;
     // The first entry of a class stays.
     document.displayEntries.try_emplace(std::move(key), std::move(entry));
