@@ -45,7 +45,8 @@ std::uint64_t ToMb(std::uint64_t bytes) { return bytes >> kBytesToMb; }
 }  // namespace
 
 DWORD QxMemoryLoad(std::uint64_t total_mb, std::uint64_t available_mb) {
-  if (total_mb == 0) return 0;
+  // Windows can report more memory available than there is, as Wine does for a 32-bit program.
+  if (total_mb == 0 || available_mb > total_mb) return 0;
   return static_cast<DWORD>((total_mb - available_mb) * 100 / total_mb);
 }
 

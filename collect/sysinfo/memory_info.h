@@ -16,7 +16,7 @@ struct QxMemoryFields {
   QxStr page_file_location;
 };
 
-// The memory in use, in percent of the physical memory; 0 when there is none.
+// The memory in use, in percent of the physical memory; 0 when none is in use or there is none.
 DWORD QxMemoryLoad(std::uint64_t total_mb, std::uint64_t available_mb);
 // Adds the page files of "PagingFiles": each string, up to the first empty one, holds a path, an
 // initial size and a maximum size, separated by blanks.

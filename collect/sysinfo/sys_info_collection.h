@@ -30,7 +30,7 @@ class QxSysInfoCollection : public QxSysInfo {
 
   // The set that Load makes for a saved name.
   virtual std::unique_ptr<QxSysInfo> CreateChild(const QxStr& name);
-  // False for null, and for a name already there, whose child stays.
+  // False only for null. A child whose name is there already is dropped, and the first stays.
   bool AddChild(std::unique_ptr<QxSysInfo> child);
   // Rebuilds the child "Running Apps" from the process names; false when there is none.
   bool RefreshRunningApps(const QxStrSet& names, bool force);
