@@ -1,6 +1,9 @@
 #include "control/caseloom/qx_caseloom.h"
 
+#include "cross/util/config/bootstrap.h"
 #include "cross/util/diagnostics/error_list.h"
+#include "cross/util/system/user_hive.h"
+#include "cross/util/system/user_identity.h"
 #include "cross/util/text/command_line.h"
 #include "transport/https/request_flags.h"
 
@@ -18,6 +21,8 @@ QxCaseloom::QxCaseloom(IUnknown* outer) : ComObject(outer, IDS_MODULE_VERSION, k
     return true;
   }();
   static_cast<void>(once);
+  // The context's user is the one who runs the process.
+  if (QxStr user; QwGetUserName(user)) QwSetCurrentUser(user);
 }
 
 QxCaseloom::~QxCaseloom() {
@@ -33,8 +38,9 @@ void* QxCaseloom::FindInterface(REFIID iid) {
                           ComInterface<IZkcCmdTarget>, ComInterface<IZkcCmdTargetEx>>(this, iid);
 }
 
-// TODO: set up the context through ZkcInitContext.
-bool QxCaseloom::OnSetIdentity(const QxStr& /*identity*/) { return true; }
+bool QxCaseloom::OnSetIdentity(const QxStr& identity) {
+  return ZkcInitContext(identity, {}, {}, true);
+}
 
 HRESULT QxCaseloom::OnExtension(const QxStr& options, BSTR* /*result*/) {
   if (options.IsEmpty()) return S_OK;

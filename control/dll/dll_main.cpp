@@ -11,8 +11,9 @@
 #include "cross/util/com/registrar.h"
 #include "cross/util/com/type_library.h"
 #include "cross/util/com/worker_thread.h"
+#include "cross/util/config/start_up.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/diagnostics/resource_strings.h"
+#include "cross/util/diagnostics/out_of_memory.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -20,7 +21,9 @@ namespace {
 constexpr WORD kWinSockVersion = MAKEWORD(1, 1);
 
 bool AttachProcess() {
-  QwAddResourceModule(ThisModule());
+  InstallOutOfMemoryHandler();
+  QxTrace::Configure(QwReadTraceSettings());
+  QwLoadSatelliteDll(ThisModule());
   WSADATA winsock;
   if (const int status = WSAStartup(kWinSockVersion, &winsock); status != 0) {
     QxRaiseError(status);

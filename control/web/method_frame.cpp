@@ -5,14 +5,14 @@
 #include "cross/util/diagnostics/error_info.h"
 
 bool ArgumentsFit(const Inputs& inputs) {
-  return std::all_of(inputs.texts.begin(), inputs.texts.end(),
-                     [&](BSTR text) { return SysStringLen(text) <= inputs.limit; });
+  return std::all_of(inputs.begin(), inputs.end(),
+                     [](const Input& input) { return SysStringLen(input.text) <= input.limit; });
 }
 
 Args ConvertArguments(const Inputs& inputs) {
   Args args;
-  args.reserve(inputs.texts.size());
-  for (const BSTR text : inputs.texts) args.push_back(QxBSTRToAnsi(text));
+  args.reserve(inputs.size());
+  for (const Input& input : inputs) args.push_back(QxBSTRToAnsi(input.text));
   return args;
 }
 

@@ -18,11 +18,15 @@ inline constexpr std::size_t kMaxPathArgumentLength = 260;
 inline constexpr std::size_t kMaxSpecFileArgumentLength = 259;
 inline constexpr std::size_t kMaxIdentityLength = 64;
 
-// A method's text arguments, and the length that none of them may exceed.
-struct Inputs {
-  std::initializer_list<BSTR> texts;
-  std::size_t limit = kMaxArgumentLength;
+// A text argument of a method, and the length that it may not exceed.
+struct Input {
+  Input(BSTR text, std::size_t limit = kMaxArgumentLength) : text(text), limit(limit) {}
+
+  BSTR text;
+  std::size_t limit;
 };
+
+using Inputs = std::initializer_list<Input>;
 
 // The arguments as multibyte text, in their order; a null BSTR is the empty text.
 using Args = std::vector<QxStr>;

@@ -104,7 +104,7 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
   STDMETHODIMP EnableExtension(BSTR options, BSTR* result) override {
     return GuardBoundary([&] {
       if (!IsSiteAllowed()) return E_ACCESSDENIED;
-      const Inputs inputs{{options}, kMaxArgumentLength - 1};
+      const Inputs inputs{{options, kMaxArgumentLength - 1}};
       if (!ArgumentsFit(inputs)) return MakeResult(E_FAIL, true);
       return OnExtension(ConvertArguments(inputs)[0], result);
     });

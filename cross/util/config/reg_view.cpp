@@ -9,6 +9,7 @@ namespace {
 
 constexpr REGSAM kViewBits = KEY_WOW64_32KEY | KEY_WOW64_64KEY;
 constexpr std::size_t kMaxKeyPathLength = 511;
+constexpr std::wstring_view kAnyViewPrefix = L"__%%REG_VIEW_";
 
 constexpr std::pair<std::wstring_view, QwRegView> kViewPrefixes[] = {
     {L"__%%REG_VIEW_DEFAULT%%", QwRegView::kDefault},
@@ -18,9 +19,9 @@ constexpr std::pair<std::wstring_view, QwRegView> kViewPrefixes[] = {
 };
 
 // Hands `call` the path and the access mask as Windows wants them.
-LSTATUS InView(HKEY root, std::string_view path, REGSAM access, QwRegView view, const auto& call) {
+LSTATUS InView(HKEY root, std::wstring_view path, REGSAM access, QwRegView view, const auto& call) {
   if (!root) return ERROR_INVALID_HANDLE;
-  const std::wstring bare = QwRegStripViewPrefix(QwConvertedText::WideFromAnsi(path), access, view);
+  const std::wstring bare = QwRegStripViewPrefix(path, access, view);
   if (bare.size() > kMaxKeyPathLength) return ERROR_FILENAME_EXCED_RANGE;
   const LSTATUS status = QwRegApplyView(access, view);
   return status == ERROR_SUCCESS ? call(bare.c_str(), access) : status;
@@ -54,8 +55,9 @@ LSTATUS QwRegApplyView(REGSAM& access, QwRegView view, bool wow64) {
 std::wstring QwRegStripViewPrefix(std::wstring_view path, REGSAM access, QwRegView& view) {
   std::wstring bare(path);
   if ((access & kViewBits) || view != QwRegView::kDefault) return bare;
+  if (bare.find(kAnyViewPrefix) == std::wstring::npos) return bare;
   for (const auto& [prefix, prefix_view] : kViewPrefixes) {
-    if (const std::size_t found = bare.rfind(prefix); found != kNotFound) {
+    if (const std::size_t found = bare.rfind(prefix); found != std::wstring::npos) {
       view = prefix_view;
       return bare.erase(found, prefix.size());
     }
@@ -63,25 +65,43 @@ std::wstring QwRegStripViewPrefix(std::wstring_view path, REGSAM access, QwRegVi
   return bare;
 }
 
-LSTATUS QwRegOpenKeyEx(HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view) {
+LSTATUS QwRegOpenKeyExW(HKEY root, std::wstring_view path, REGSAM access, HKEY* key,
+                        QwRegView view) {
+  if (root && !key) return ERROR_INVALID_PARAMETER;
   return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) -> LSTATUS {
-    return key ? RegOpenKeyExW(root, bare, 0, mask, key) : ERROR_INVALID_PARAMETER;
+    return RegOpenKeyExW(root, bare, 0, mask, key);
   });
+}
+
+LSTATUS QwRegCreateKeyExW(HKEY root, std::wstring_view path, REGSAM access, HKEY* key,
+                          QwRegView view, DWORD* disposition, DWORD options) {
+  if (root && !key) return ERROR_INVALID_PARAMETER;
+  return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) -> LSTATUS {
+    return RegCreateKeyExW(root, bare, 0, nullptr, options, mask, nullptr, key, disposition);
+  });
+}
+
+LSTATUS QwRegDeleteKeyExW(HKEY root, std::wstring_view path, REGSAM access, QwRegView view) {
+  static const auto delete_in_view = [] {
+    // Advapi32 stays loaded for the process's life, so the address outlives this handle.
+    const DynamicLibrary advapi = DynamicLibrary::LoadSystem("Advapi32.dll");
+    return advapi.Find<decltype(RegDeleteKeyExW)>("RegDeleteKeyExW");
+  }();
+  return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) {
+    return delete_in_view ? delete_in_view(root, bare, mask, 0) : RegDeleteKeyW(root, bare);
+  });
+}
+
+LSTATUS QwRegOpenKeyEx(HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view) {
+  return QwRegOpenKeyExW(root, QwConvertedText::WideFromAnsi(path), access, key, view);
 }
 
 LSTATUS QwRegCreateKeyEx(HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view,
-                         DWORD* disposition) {
-  return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) -> LSTATUS {
-    if (!key) return ERROR_INVALID_PARAMETER;
-    return RegCreateKeyExW(root, bare, 0, nullptr, REG_OPTION_NON_VOLATILE, mask, nullptr, key,
-                           disposition);
-  });
+                         DWORD* disposition, DWORD options) {
+  return QwRegCreateKeyExW(root, QwConvertedText::WideFromAnsi(path), access, key, view,
+                           disposition, options);
 }
 
 LSTATUS QwRegDeleteKeyEx(HKEY root, std::string_view path, REGSAM access, QwRegView view) {
-  return InView(root, path, access, view, [&](const wchar_t* bare, REGSAM mask) {
-    const DynamicLibrary advapi = DynamicLibrary::LoadSystem("Advapi32.dll");
-    const auto delete_in_view = advapi.Find<decltype(RegDeleteKeyExW)>("RegDeleteKeyExW");
-    return delete_in_view ? delete_in_view(root, bare, mask, 0) : RegDeleteKeyW(root, bare);
-  });
+  return QwRegDeleteKeyExW(root, QwConvertedText::WideFromAnsi(path), access, view);
 }

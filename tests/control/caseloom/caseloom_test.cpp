@@ -3,6 +3,8 @@
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/diagnostics/errors.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
+#include "tests/support/test_registry.h"
 #include "transport/https/request_flags.h"
 
 namespace {
@@ -160,6 +162,24 @@ TEST_F(Caseloom, LetsAPageChooseWhetherHttpsResponsesAreCached) {
     EXPECT_FALSE(untouched);
     EXPECT_EQ(cache_write_barred(), step.barred) << QxStr(step.options).c_str();
   }
+}
+
+TEST(CaseloomIdentity, SetsUpTheContextForASafeProviderOnly) {
+  CoInitialize(nullptr);
+  const TestContext context;
+  const TestRegistry registry;
+  ComPtr<IZkcCaseloomCtl> control;
+  ASSERT_EQ(ClassFactory<QxCaseloom>::Get().CreateInstance(nullptr, __uuidof(IZkcCaseloomCtl),
+                                                           control.PutVoid()),
+            S_OK);
+  EXPECT_EQ(control->SetIdentity(MakeBstr(L"acme").Get()), S_OK);
+  EXPECT_EQ(ZkcGetContextValue("ProviderId"), "acme");
+  for (const wchar_t* unsafe : {L"..", L"..\\other", L"a/b", L"C:x"}) {
+    EXPECT_EQ(control->SetIdentity(MakeBstr(unsafe).Get()), E_FAIL) << QxStr(unsafe).c_str();
+    EXPECT_EQ(ZkcGetContextValue("ProviderId"), "acme");
+  }
+  control.Reset();
+  CoUninitialize();
 }
 
 TEST_F(Caseloom, LeavesAnAbsentAgentAlone) {

@@ -8,12 +8,13 @@ namespace {
 TEST(MethodFrame, LimitsArgumentsInUtf16Units) {
   const Bstr at_limit = MakeBstr(std::wstring(kMaxArgumentLength, L'x'));
   const Bstr over_limit = MakeBstr(std::wstring(kMaxArgumentLength + 1, L'x'));
-  EXPECT_TRUE(ArgumentsFit({{at_limit.Get(), nullptr}}));
-  EXPECT_FALSE(ArgumentsFit({{nullptr, over_limit.Get()}}));
-  EXPECT_FALSE(ArgumentsFit({{at_limit.Get()}, kMaxPathArgumentLength}));
+  EXPECT_TRUE(ArgumentsFit({at_limit.Get(), nullptr}));
+  EXPECT_FALSE(ArgumentsFit({nullptr, over_limit.Get()}));
+  EXPECT_FALSE(ArgumentsFit({nullptr, {at_limit.Get(), kMaxPathArgumentLength}}));
+  EXPECT_TRUE(ArgumentsFit({{over_limit.Get(), kMaxArgumentLength + 1}}));
 
   const Bstr with_zero = MakeBstr(std::wstring_view(L"ab\0cd", 5));
-  EXPECT_EQ(ConvertArguments({{with_zero.Get(), nullptr}}), (Args{"ab", ""}));
+  EXPECT_EQ(ConvertArguments({with_zero.Get(), nullptr}), (Args{"ab", ""}));
 }
 
 TEST(MethodFrame, TurnsPendingErrorsIntoTheResult) {

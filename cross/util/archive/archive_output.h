@@ -1,0 +1,42 @@
+// The output of an archive operation: a private file beside the final path that takes its place
+// once it is whole, or the final path itself.
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "cross/util/text/qx_str.h"
+
+// TODO: switch to the file utilities' "write beside the target, then rename" when they land.
+class ArchiveOutput {
+ public:
+  ArchiveOutput(const QxStr& target, bool through_temporary);
+  ArchiveOutput(const ArchiveOutput&) = delete;
+  ArchiveOutput& operator=(const ArchiveOutput&) = delete;
+  // What an unfinished operation wrote is deleted.
+  ~ArchiveOutput();
+
+  // False when the private file can't be made, as when the folder is missing, or when the target
+  // is longer than a path may be.
+  explicit operator bool() const { return !path_.IsEmpty(); }
+  // Where to write.
+  const QxStr& GetPath() const { return path_; }
+
+  // Written straight to the target, a failed result is deleted, but only once writing has begun:
+  // a failure before that leaves what was there.
+  void BeginWriting() { writing_ = true; }
+  // Puts the result in place.
+  bool Finish();
+
+ private:
+  QxStr target_;
+  QxStr path_;
+  bool temporary_;
+  bool writing_ = false;
+  bool finished_ = false;
+};
+
+// Where the name begins after the path's last backslash; 0 when it has none.
+std::size_t QxFileNameStart(std::string_view path);

@@ -1,0 +1,80 @@
+// Expanding a cabinet through the cabinet reader of Windows.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "cross/util/archive/archive.h"
+#include "cross/util/archive/archive_output.h"
+#include "cross/util/archive/cab_file_io.h"
+#include "cross/util/diagnostics/errors.h"
+
+namespace {
+
+constexpr int kNoFlags = 0;
+constexpr int kOutputFlags = _O_BINARY | _O_CREAT | _O_TRUNC | _O_SEQUENTIAL | _O_WRONLY;
+constexpr int kOutputPermissions = _S_IREAD | _S_IWRITE;
+constexpr INT_PTR kAbort = -1;
+
+// Whatever a cabinet calls its files, they are written to the one path given as the context, so no
+// name from the cabinet ever reaches the file system.
+FNFDINOTIFY(QxCabExtNotify) {
+  switch (fdint) {
+    case fdintCOPY_FILE: {
+      int ignored;
+      return cab_io::Open(static_cast<const char*>(pfdin->pv), kOutputFlags, kOutputPermissions,
+                          ignored);
+    }
+    case fdintCLOSE_FILE_INFO: {
+      int ignored;
+      return cab_io::Close(pfdin->hf, ignored) == 0;
+    }
+    case fdintNEXT_CABINET: return kAbort;
+    default: return 0;
+  }
+}
+
+class UniqueReader {
+ public:
+  UniqueReader()
+      : reader_(FDICreate(cab_io::Alloc, cab_io::Free, cab_io::ReaderOpen, cab_io::ReaderRead,
+                          cab_io::ReaderWrite, cab_io::ReaderClose, cab_io::ReaderSeek, cpu80386,
+                          &error_)) {}
+  UniqueReader(const UniqueReader&) = delete;
+  UniqueReader& operator=(const UniqueReader&) = delete;
+  ~UniqueReader() {
+    if (reader_) FDIDestroy(reader_);
+  }
+
+  HFDI Get() const { return reader_; }
+
+ private:
+  ERF error_{};
+  HFDI reader_;
+};
+
+}  // namespace
+
+int QxCabExpandFile(const QxStr& cabinet, const QxStr& output, bool through_temporary) {
+  ArchiveOutput target(output, through_temporary);
+  {
+    const UniqueReader reader;
+    if (!reader.Get()) return 0;
+    if (!target) {
+      QxRaiseError(kErrDecompress, cabinet);
+      return 0;
+    }
+    const std::size_t name_start = QxFileNameStart(cabinet);
+    std::string name(cabinet.View().substr(name_start));
+    std::string folder(cabinet.View().substr(0, name_start));
+    std::string context(target.GetPath().View());
+    target.BeginWriting();
+    if (!FDICopy(reader.Get(), name.data(), folder.data(), kNoFlags, QxCabExtNotify, nullptr,
+                 context.data())) {
+      return 0;
+    }
+  }
+  if (target.Finish()) return 1;
+  QxRaiseError(kErrDecompress, cabinet);
+  return 0;
+}

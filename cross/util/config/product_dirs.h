@@ -1,0 +1,18 @@
+// The product's own directories by name, such as "DirLogs": under the user's server directory of
+// the context, or under the installation's "ProgramRoot".
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+#include <optional>
+#include <string_view>
+
+#include "cross/util/text/qx_str.h"
+
+// The machine setting "InstallPaths" "ProgramRoot", with a trailing backslash.
+std::optional<QxStr> QwGetProgramRoot();
+
+// False with an empty `dir` when the name gives no directory, or one of more than `size` - 1
+// characters, which is refused rather than cut. With `create`, the directory is made and the
+// result tells whether it exists.
+bool QwGetDir(std::string_view name, QxStr& dir, bool create = false, std::size_t size = MAX_PATH);

@@ -1,0 +1,47 @@
+#include "cross/util/config/start_up.h"
+
+#include "cross/util/config/settings.h"
+#include "cross/util/diagnostics/resource_strings.h"
+
+namespace {
+
+constexpr char kGeneralSection[] = "General";
+constexpr char kIntlSection[] = "Intl";
+
+}  // namespace
+
+QxTrace::Options QwReadTraceSettings() {
+  QxTrace::Options options;
+  DWORD mask = 0;
+  if (QwGetMachineSettingsDword(kGeneralSection, "TraceMask", mask) == ERROR_SUCCESS) {
+    options.categories = mask;
+  }
+  if (QwGetMachineSettingsDword(kGeneralSection, "LevelMask", mask) == ERROR_SUCCESS) {
+    options.levels = mask;
+  }
+  return options;
+}
+
+QxStr QwGetSatelliteSection(LANGID user_language, LANGID system_language) {
+  const LANGID language = user_language ? user_language : system_language;
+  return QxStr::Format("%s\\%ld", kIntlSection, static_cast<long>(language));
+}
+
+HMODULE QwLoadSatelliteDll(HMODULE module) {
+  HMODULE satellite = nullptr;
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    const std::string_view module_path(path, length);
+    const QxStr file_name = module_path.substr(module_path.find_last_of("\\/") + 1);
+    const QxStr section = QwGetSatelliteSection(GetUserDefaultLangID(), GetSystemDefaultLangID());
+    QxStr satellite_path;
+    if (QwGetMachineSettingsString(section, file_name, satellite_path) != ERROR_SUCCESS) {
+      QwGetMachineSettingsString(section, "", satellite_path);
+    }
+    if (!satellite_path.IsEmpty()) satellite = LoadLibraryA(satellite_path.c_str());
+    if (satellite) QwAddResourceModule(satellite);
+  }
+  QwAddResourceModule(module);
+  return satellite;
+}

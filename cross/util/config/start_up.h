@@ -1,0 +1,20 @@
+// What the DLL reads from the provider settings when it loads: the trace's masks and the
+// language satellite, whose string table comes before the module's own.
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+#include "cross/util/diagnostics/trace.h"
+#include "cross/util/text/qx_str.h"
+
+// The machine settings "TraceMask" and "LevelMask" of the section "General", where they are
+// REG_DWORD values; the defaults where not.
+QxTrace::Options QwReadTraceSettings();
+
+// "Intl\" + the language id, the user's when it has one, else the system's.
+QxStr QwGetSatelliteSection(LANGID user_language, LANGID system_language);
+
+// Loads the satellite that the setting of the user's language names after the module's file
+// name (else the section's default value), and lists it, then the module, as resource modules.
+// Null when there is no satellite.
+HMODULE QwLoadSatelliteDll(HMODULE module);

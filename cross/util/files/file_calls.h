@@ -1,0 +1,23 @@
+// The file calls that Windows may refuse with "access denied", and the repair service that such a
+// refusal falls back to, in one table. A process whose rights nothing denies can thus still show
+// what happens when Windows refuses.
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+#include "cross/util/text/qx_str.h"
+
+struct FileCalls {
+  decltype(CopyFileA)* copy_file = CopyFileA;
+  decltype(DeleteFileA)* delete_file = DeleteFileA;
+  decltype(CreateDirectoryA)* create_directory = CreateDirectoryA;
+
+  // The privileged repair service. A missing entry refuses, as all do until the agent's client
+  // is wired in.
+  bool (*repair_copy_file)(const QxStr& source, const QxStr& destination) = nullptr;
+  bool (*repair_delete_file)(const QxStr& path) = nullptr;
+  bool (*repair_create_directory)(const QxStr& path) = nullptr;
+};
+
+// Process-wide; set at start-up, or by a test before the calls it watches.
+FileCalls& QwFileCalls();

@@ -1,0 +1,47 @@
+#include "cross/util/config/start_up.h"
+
+#include "cross/util/diagnostics/resource_strings.h"
+#include "resources/string_ids.h"
+#include "tests/support/test.h"
+#include "tests/support/test_context.h"
+#include "tests/support/test_registry.h"
+
+namespace {
+
+const QxStr kProvider = "SOFTWARE\\Vantrell\\ProviderList\\default";
+
+TEST(StartUp, TraceMasksComeFromDwordSettings) {
+  const TestContext context{{"ProviderId", "default"}};
+  const TestRegistry registry;
+  QxTrace::Options options = QwReadTraceSettings();
+  EXPECT_EQ(options.categories, kTraceErrors);
+  EXPECT_EQ(options.levels, kLevelError);
+
+  SetRegDword(HKEY_LOCAL_MACHINE, kProvider + "\\General", "TraceMask", 3);
+  SetRegString(HKEY_LOCAL_MACHINE, kProvider + "\\General", "LevelMask", "9");
+  options = QwReadTraceSettings();
+  EXPECT_EQ(options.categories, 3u);
+  EXPECT_EQ(options.levels, kLevelError);
+}
+
+TEST(StartUp, TheSatelliteComesBeforeTheModule) {
+  EXPECT_EQ(QwGetSatelliteSection(1031, 1033), "Intl\\1031");
+  EXPECT_EQ(QwGetSatelliteSection(0, 1033), "Intl\\1033");
+
+  const TestContext context{{"ProviderId", "default"}};
+  const TestRegistry registry;
+  const QxStr section =
+      kProvider + "\\" + QwGetSatelliteSection(GetUserDefaultLangID(), GetSystemDefaultLangID());
+  const HMODULE program = GetModuleHandleA(nullptr);
+  EXPECT_EQ(QwLoadSatelliteDll(program), nullptr);
+
+  // The section's default value serves every module; the program's own name comes first.
+  SetRegString(HKEY_LOCAL_MACHINE, section, "", "no such satellite.dll");
+  SetRegString(HKEY_LOCAL_MACHINE, section, "config_test.exe", "version.dll");
+  const HMODULE satellite = QwLoadSatelliteDll(program);
+  EXPECT_EQ(satellite, GetModuleHandleA("version.dll"));
+  // The satellite lacks the program's strings, which still come from the program.
+  EXPECT_FALSE(QwLoadString(nullptr, IDS_ERR_FILE_NOT_FOUND).IsEmpty());
+}
+
+}  // namespace
