@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "collect/sysinfo/pending.h"
+#include "cross/util/config/dir_macros.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/system/dynamic_library.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr char kWin98PagingFiles[] = "WIN386.swp %HOMEDRIVE%\\WIN386.swp %WINDIR
 decltype(GlobalMemoryStatusEx)* GetMemoryStatusEx() {
   static const auto entry = [] {
     static const DynamicLibrary kernel = DynamicLibrary::LoadSystem("KERNEL32.DLL");
-    return sysinfo_pending::IsWin2000OrLater()
+    return QwIsWin2000(/*or_later=*/true)
                ? kernel.Find<decltype(GlobalMemoryStatusEx)>("GlobalMemoryStatusEx")
                : nullptr;
   }();
@@ -27,15 +28,15 @@ decltype(GlobalMemoryStatusEx)* GetMemoryStatusEx() {
 }
 
 std::optional<QxStr> ReadPagingFiles() {
-  if (sysinfo_pending::IsNT()) {
+  if (QwIsNT()) {
     const RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, kMemoryManagementKey, KEY_QUERY_VALUE);
     if (!key) return std::nullopt;
     const std::optional<RegValue> value = key.Read("PagingFiles", kMaxPagingFiles);
     if (!value) return QxStr();
     return QxStr(reinterpret_cast<const char*>(value->data.data()), value->data.size());
   }
-  if (sysinfo_pending::GetOsVersionCached() == sysinfo_pending::kOsWin98) {
-    return sysinfo_pending::ExpandDirMacros(kWin98PagingFiles).value_or(QxStr());
+  if (QwGetOsVersionCached() == kOsWin98) {
+    return QwExpandDirMacros(kWin98PagingFiles).value_or(QxStr());
   }
   return std::nullopt;
 }
@@ -109,7 +110,7 @@ bool QxSysMemoryInfo::Collect() {
 }
 
 void QxSysMemoryInfo::PublishValues() {
-  const bool win98 = sysinfo_pending::GetOsVersionCached() == sysinfo_pending::kOsWin98;
+  const bool win98 = QwGetOsVersionCached() == kOsWin98;
   SetAllValues(QxPublishMemoryValues(fields_, win98));
   QxSysInfo::PublishValues();
 }

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "collect/sysinfo/pending.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/system/os_version.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ bool QxSysOSInfo::Collect() {
     info.dwOSVersionInfoSize = kBasicVersionSize;
     GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info));
   }
-  const bool wow64 = sysinfo_pending::IsWow64();
+  const bool wow64 = QwIsWow64();
   const QxWindowsVersion version = QxDescribeWindows(info, wow64);
   SetWinNT(version.nt);
   if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && !wow64) {
@@ -190,7 +190,7 @@ bool QxSysOSInfo::Collect() {
 }
 
 void QxSysOSInfo::PublishValues() {
-  const bool win98 = sysinfo_pending::GetOsVersionCached() == sysinfo_pending::kOsWin98;
+  const bool win98 = QwGetOsVersionCached() == kOsWin98;
   SetAllValues(QxPublishOsValues(fields_, IsWinNT(), win98));
   QxSysInfo::PublishValues();
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "collect/sysinfo/pending.h"
 #include "cross/util/system/dynamic_library.h"
+#include "cross/util/system/os_version.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ const QxPrinterCalls& QxGetPrinterCalls() {
 }
 
 bool QxSysPrinterList::Collect() {
-  const bool nt = win_nt_.value_or(sysinfo_pending::IsNT());
+  const bool nt = win_nt_ ? *win_nt_ : QwIsNT();
   DWORD count = 0;
   const std::optional<std::vector<BYTE>> buffer =
       EnumeratePrinters(calls_, nt ? kNtFlags : k9xFlags, nt ? kNtLevel : k9xLevel, count);

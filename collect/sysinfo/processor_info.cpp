@@ -1,8 +1,8 @@
 #include "collect/sysinfo/processor_info.h"
 
 #include "collect/sysinfo/cpu_id.h"
-#include "collect/sysinfo/pending.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/system/os_version.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ bool QxSysProcessorInfo::Collect() {
   if (const RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, kProcessorKey, KEY_QUERY_VALUE)) {
     if (auto text = key.ReadString("Identifier", kMaxRegistryText)) fields_.identifier = *text;
     if (auto text = key.ReadString("VendorIdentifier", kMaxRegistryText)) fields_.vendor = *text;
-    if (sysinfo_pending::IsNT()) {
+    if (QwIsNT()) {
       // The stored figure is one below what the processor is sold as.
       if (const std::optional<DWORD> mhz = key.ReadDword("~MHz")) fields_.clock_mhz = *mhz + 1;
     } else {

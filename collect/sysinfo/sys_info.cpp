@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "collect/sysinfo/pending.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -44,7 +44,7 @@ QxStr QxGetValueUnit(std::string_view key) {
 }
 
 bool QxSysInfo::Collect() {
-  win_nt_ = sysinfo_pending::IsNT();
+  win_nt_ = QwIsNT();
   PublishValues();
   return true;
 }

@@ -1,6 +1,6 @@
 #include "collect/sysinfo/user_info.h"
 
-#include "collect/sysinfo/pending.h"
+#include "cross/util/config/context.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ constexpr char kUserName[] = "UserName";
 }  // namespace
 
 bool QxSysUserInfo::Collect() {
-  user_name_ = sysinfo_pending::GetUserName();
+  user_name_ = ZkcGetUserName();
   return QxSysInfo::Collect();
 }
 
