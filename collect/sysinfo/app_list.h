@@ -3,6 +3,8 @@
 
 #include "collect/sysinfo/sys_info_collection.h"
 
+inline constexpr char kRunningAppsName[] = "Running Apps";
+
 class QxSysAppInfo : public QxSysInfo {
  public:
   explicit QxSysAppInfo(QxStr name) : QxSysInfo(std::move(name), kSysInfoRunningApp) {}
@@ -13,7 +15,7 @@ class QxSysAppInfo : public QxSysInfo {
 
 class QxSysAppList : public QxSysInfoCollection {
  public:
-  QxSysAppList() : QxSysInfoCollection("Running Apps", 0) {}
+  QxSysAppList() : QxSysInfoCollection(kRunningAppsName, 0) {}
 
   // False when the process list can't be taken.
   bool Collect() override;

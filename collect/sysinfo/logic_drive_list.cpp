@@ -78,7 +78,8 @@ bool QxSysLogicDriveList::Collect() {
   if (length >= kDriveStringsBytes) {
     roots.assign(length + 1, '\0');
     length = calls_.get_drive_strings(length + 1, roots.data());
-    if (length > roots.size()) length = 0;
+    // Drives that came between the two calls may still not fit.
+    if (length >= roots.size()) length = 0;
   }
   for (const std::string_view root : SplitText({roots.data(), length}, '\0')) {
     if (root.empty()) continue;

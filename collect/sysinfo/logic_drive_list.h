@@ -48,5 +48,5 @@ class QxSysLogicDriveList : public QxSysInfoCollection {
  private:
   std::optional<QxDriveSpace> Measure(const QxStr& root) const;
 
-  const QxDriveCalls& calls_;
+  QxDriveCalls calls_;
 };

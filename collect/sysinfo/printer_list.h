@@ -51,6 +51,6 @@ class QxSysPrinterList : public QxSysInfoCollection {
   std::unique_ptr<QxSysInfo> CreateChild(const QxStr& name) override;
 
  private:
-  const QxPrinterCalls& calls_;
+  QxPrinterCalls calls_;
   std::optional<bool> win_nt_;
 };

@@ -47,8 +47,6 @@ constexpr Category kCategories[] = {
     {kSysInfoPrinter, Placement::kDirect, Make<QxSysPrinterList>},
 };
 
-constexpr char kRunningApps[] = "Running Apps";
-
 }  // namespace
 
 QxSysInfoCollection::QxSysInfoCollection(QxStr name, DWORD mask) : QxSysInfo(std::move(name)) {
@@ -131,7 +129,7 @@ bool QxSysInfoCollection::AddChild(std::unique_ptr<QxSysInfo> child) {
 }
 
 bool QxSysInfoCollection::RefreshRunningApps(const QxStrSet& names, bool force) {
-  const auto found = children_.find(std::string_view(kRunningApps));
+  const auto found = children_.find(std::string_view(kRunningAppsName));
   if (found == children_.end()) return false;
   QxSysAppList* apps = dynamic_cast<QxSysAppList*>(found->second.get());
   return apps && apps->Refresh(names, force);
