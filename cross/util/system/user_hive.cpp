@@ -12,6 +12,7 @@
 #include "cross/util/system/privilege.h"
 #include "cross/util/system/sid.h"
 #include "cross/util/system/user_identity.h"
+#include "cross/util/text/string_set.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ class RestorePrivilege {
   const ScopedPrivilege privilege_{kRestorePrivilege};
 };
 
+// The hives that this process loaded, which alone it may unload: a hive loaded by the system,
+// such as that of the user who is logged on, belongs to every process of the session.
+QxStrSet& LoadedHives() {
+  static QxStrSet hives;
+  return hives;
+}
+
 QxStr FormatRoot(HKEY root) {
   return QxStr::Format("%d", static_cast<int>(reinterpret_cast<INT_PTR>(root)));
 }
@@ -74,16 +82,28 @@ std::optional<QxStr> QwGetUserHiveFile(const QxStr& sid_text) {
 }
 
 bool QwLoadUserHive(const QxStr& /*user_name*/) {
+  const std::scoped_lock lock(SwitchLock());
   const RestorePrivilege restore;
   const QxStr sid_text = pending::GetCurrentUserSid();
+  // A hive in place is the system's, such as that of the user who is logged on: loading its file
+  // over it again would take it from every process of the session.
+  if (!sid_text.IsEmpty() && RegKey::Open(HKEY_USERS, sid_text, KEY_READ)) return true;
   const std::optional<QxStr> hive = QwGetUserHiveFile(sid_text);
-  return hive && RegLoadKeyA(HKEY_USERS, sid_text.c_str(), hive->c_str()) == ERROR_SUCCESS;
+  if (!hive || RegLoadKeyA(HKEY_USERS, sid_text.c_str(), hive->c_str()) != ERROR_SUCCESS) {
+    return false;
+  }
+  LoadedHives().Add(sid_text);
+  return true;
 }
 
 bool QwUnloadUserHive(const QxStr& /*user_name*/) {
-  const RestorePrivilege restore;
+  const std::scoped_lock lock(SwitchLock());
   const QxStr sid_text = pending::GetCurrentUserSid();
-  return !sid_text.IsEmpty() && RegUnLoadKeyA(HKEY_USERS, sid_text.c_str()) == ERROR_SUCCESS;
+  if (!LoadedHives().Contains(sid_text)) return false;
+  const RestorePrivilege restore;
+  if (RegUnLoadKeyA(HKEY_USERS, sid_text.c_str()) != ERROR_SUCCESS) return false;
+  LoadedHives().Remove(sid_text);
+  return true;
 }
 
 std::optional<QxStr> QwGetUserHiveKeyName() {
