@@ -4,10 +4,11 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/dir_macros.h"
-#include "cross/util/config/pending.h"
+#include "cross/util/config/kv_list_file.h"
 #include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
+#include "cross/util/files/path.h"
 #include "cross/util/keyvalue/macro.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
@@ -104,12 +105,12 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
       server_root.IsEmpty() ? QwReadServerRoot(provider, user, root).value_or("") : server_root);
   if (!server.IsEmpty()) context.SetValue(kContextSection, "QorServer", server);
 
-  const QxStr app_data = pending::QwPathAddBackslash(ZkcGetAppDataDir(IsSystemUser(user)));
+  const QxStr app_data = QwPathAddBackslash(ZkcGetAppDataDir(IsSystemUser(user)));
   context.SetValue(kContextSection, "DirUserServer",
                    app_data + kProductFolder + provider + '\\' + user + '\\');
 
   QxStr profile = QwGetDirMacroValue(kMacroCommonAppData);
-  if (!profile.IsEmpty()) profile = pending::QwPathAddBackslash(profile) + kProductFolder;
+  if (!profile.IsEmpty()) profile = QwPathAddBackslash(profile) + kProductFolder;
   profile += provider + '\\';
   context.SetValue(kContextSection, "DirSysProfile_Old", profile + kOldSystemProfile + '\\');
   context.SetValue(kContextSection, "DirSysProfile", profile + QwGetSystemAccountName() + '\\');
@@ -121,7 +122,7 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
 
 QxStr QwNormalizeServerRoot(QxStr text) {
   text.Trim().Replace('/', '\\');
-  return text.IsEmpty() ? text : pending::QwPathAddBackslash(text);
+  return text.IsEmpty() ? text : QwPathAddBackslash(text);
 }
 
 std::optional<QxStr> QwReadServerRoot(const QxStr& provider_id, const QxStr& user_name, HKEY root,

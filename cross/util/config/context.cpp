@@ -3,7 +3,6 @@
 #include <mutex>
 #include <utility>
 
-#include "cross/util/config/pending.h"
 #include "cross/util/system/critical_section.h"
 #include "cross/util/system/sid.h"
 #include "cross/util/system/user_identity.h"

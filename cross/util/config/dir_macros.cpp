@@ -7,9 +7,12 @@
 #include <mutex>
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/pending.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
+#include "cross/util/files/temp_file.h"
 #include "cross/util/system/critical_section.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
 
@@ -124,7 +127,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
     case kMacroWindows: return NonEmpty(facts.windows_dir);
     case kMacroSystem: return NonEmpty(facts.system_dir);
     case kMacroSystemNative:
-      if (facts.has_sysnative) return pending::QwPathAddBackslash(facts.windows_dir) + kSysnative;
+      if (facts.has_sysnative) return QwPathAddBackslash(facts.windows_dir) + kSysnative;
       return NonEmpty(facts.system_dir);
     case kMacroTemp: return facts.temp_dir;
     // Outside WOW64 the folders have one form only.
@@ -139,7 +142,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
     case kMacroCommonAppData: {
       auto value = ReadValue(keys.m, row.value_name);
       if (!value) value = ReadValue(keys.u, row.value_name);
-      if (value && pending::QwDirectoryExists(*value)) return value;
+      if (value && QwDirectoryExists(*value)) return value;
       return facts.shell_common_appdata;
     }
     case kMacroUser: return facts.user_name;
@@ -156,7 +159,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
                                                         : ReadValue(keys.u, "Local AppData");
       if (!value || value->IsEmpty()) value = ReadValue(keys.u, "AppData");
       if (!value || value->IsEmpty()) return std::nullopt;
-      return pending::QwPathAddBackslash(*value) + kProductFolder;
+      return QwPathAddBackslash(*value) + kProductFolder;
     }
   }
   return std::nullopt;
@@ -255,15 +258,14 @@ void QwDirMacroTable::AddEntry(unsigned id, QxStr search, QxStr replacement) {
 QwDirMacroFacts QwGetDirMacroFacts() {
   QwDirMacroFacts facts;
   facts.wow64 = QwRegIsWow64();
-  facts.has_sysnative = pending::HasSysnative();
+  facts.has_sysnative = QwHasSysnative();
   facts.nt = !(GetVersion() & kWindows9xBit);
   facts.runs_as_system = QwIsRunningAsSystem();
   facts.user_root = ZkcGetUserRoot();
   facts.windows_dir = ReadWindowsDirectory();
   facts.system_dir = ReadDirectory(GetSystemDirectoryA);
-  // TODO: switch to QwGetTempRoot of the files folder, which must be there for "%TEMP%" to count.
-  facts.temp_dir =
-      NonEmpty(ReadDirectory([](char* path, UINT size) { return GetTempPathA(size, path); }));
+  // "%TEMP%" counts only while its directory is there.
+  if (const QxStr temp = QwGetTempRoot(); QwDirectoryExists(temp)) facts.temp_dir = temp;
   facts.user_name = ZkcGetUserName();
   DWORD size = kMaxValueSize;
   if (GetComputerNameA(facts.machine_name.GetBuffer(size), &size)) {
@@ -363,7 +365,7 @@ std::optional<QxStr> QwMapProgramFilesMacro(std::string_view expanded, std::stri
   if (is("%winsysnative%")) {
     const QxStr windows = ReadWindowsDirectory();
     if (windows.IsEmpty()) return std::nullopt;
-    return pending::QwPathAddBackslash(windows) + kSysnative + '\\';
+    return QwPathAddBackslash(windows) + kSysnative + '\\';
   }
   return std::nullopt;
 }

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "cross/util/config/reg_key.h"
+#include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/system/handle.h"
 #include "cross/util/system/network_user.h"
-#include "cross/util/system/pending_context.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ QxStr LookUpSystemAccountName() {
 }  // namespace
 
 UserIdType QwGetUserIdType() {
-  switch (pending::GetMachineSettingsDword("General", "UserIdType").value_or(0)) {
+  DWORD type = 0;
+  QwGetMachineSettingsDword("General", "UserIdType", type);
+  switch (type) {
     case static_cast<DWORD>(UserIdType::kNetWare): return UserIdType::kNetWare;
     case static_cast<DWORD>(UserIdType::kVines): return UserIdType::kVines;
     case static_cast<DWORD>(UserIdType::kSystem): return UserIdType::kSystem;
@@ -112,7 +114,7 @@ std::optional<TokenAccount> QwGetTokenAccount() {
 
 QxStr QwGetUserDomain() {
   std::optional<QxStr> domain;
-  if (pending::IsNT()) {
+  if (QwIsNT()) {
     if (const std::optional<TokenAccount> account = QwGetTokenAccount()) domain = account->domain;
   } else {
     domain = RegKey::Open(HKEY_LOCAL_MACHINE, kNetworkProviderKey, KEY_READ)
@@ -122,7 +124,7 @@ QxStr QwGetUserDomain() {
 }
 
 bool QwUserProfilesEnabled() {
-  if (pending::IsNT()) return true;
+  if (QwIsNT()) return true;
   return RegKey::Open(HKEY_LOCAL_MACHINE, kLogonKey, KEY_READ)
       .ReadDword("UserProfiles")
       .value_or(0);
