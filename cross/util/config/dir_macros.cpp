@@ -27,8 +27,6 @@ constexpr char kSysnative[] = "Sysnative";
 constexpr char kCommonFiles[] = "\\Common Files";
 constexpr std::string_view kX86Tail = "x86)";
 constexpr std::size_t kMaxValueSize = MAX_PATH;
-// Set in GetVersion's answer on Windows 9x.
-constexpr DWORD kWindows9xBit = 0x80000000;
 
 // Where a row's value is read: the machine's CurrentVersion key (A), the user's shell folders
 // (U), or the machine's shell folders (M) with the user's as a fallback. The other rows are worked
@@ -259,7 +257,7 @@ QwDirMacroFacts QwGetDirMacroFacts() {
   QwDirMacroFacts facts;
   facts.wow64 = QwRegIsWow64();
   facts.has_sysnative = QwHasSysnative();
-  facts.nt = !(GetVersion() & kWindows9xBit);
+  facts.nt = QwIsNT();
   facts.runs_as_system = QwIsRunningAsSystem();
   facts.user_root = ZkcGetUserRoot();
   facts.windows_dir = ReadWindowsDirectory();

@@ -105,15 +105,9 @@ bool QwSetOSUserName(const QxStr& sid_text) {
   Bytes copy = sid->data;
   copy.resize(std::max<std::size_t>(copy.size(), SECURITY_MAX_SID_SIZE));
   if (!IsValidSid(copy.data()) || GetLengthSid(copy.data()) > sid->data.size()) return false;
-  char name[kMaxUserName] = {};
-  char domain[kMaxUserName] = {};
-  DWORD name_size = sizeof name;
-  DWORD domain_size = sizeof domain;
-  SID_NAME_USE use;
-  if (!LookupAccountSidA(nullptr, copy.data(), name, &name_size, domain, &domain_size, &use)) {
-    return false;
-  }
-  ZkcSetContextValue("OSUserName", name);
+  const std::optional<TokenAccount> account = QwLookUpAccount(copy.data());
+  if (!account) return false;
+  ZkcSetContextValue("OSUserName", account->name);
   return true;
 }
 

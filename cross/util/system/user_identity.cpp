@@ -32,15 +32,8 @@ QxStr LookUpSystemAccountName() {
                                 sid.Put())) {
     return kSystemAccountFallback;
   }
-  char name[kMaxUserName] = {};
-  char domain[kMaxUserName] = {};
-  DWORD name_size = sizeof name;
-  DWORD domain_size = sizeof domain;
-  SID_NAME_USE use;
-  if (!LookupAccountSidA(nullptr, sid.Get(), name, &name_size, domain, &domain_size, &use)) {
-    return kSystemAccountFallback;
-  }
-  return name;
+  const std::optional<TokenAccount> account = QwLookUpAccount(sid.Get());
+  return account ? account->name : QxStr(kSystemAccountFallback);
 }
 
 }  // namespace
@@ -88,6 +81,18 @@ bool QwIsRunningAsSystem() {
   return name && name->CompareNoCase(QwGetSystemAccountName()) == 0;
 }
 
+std::optional<TokenAccount> QwLookUpAccount(PSID sid) {
+  char name[kMaxUserName] = {};
+  char domain[kMaxUserName] = {};
+  DWORD name_size = sizeof name;
+  DWORD domain_size = sizeof domain;
+  SID_NAME_USE use;
+  if (!LookupAccountSidA(nullptr, sid, name, &name_size, domain, &domain_size, &use)) {
+    return std::nullopt;
+  }
+  return TokenAccount{name, domain};
+}
+
 std::optional<TokenAccount> QwGetTokenAccount() {
   UniqueHandle token;
   if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put())) {
@@ -100,16 +105,7 @@ std::optional<TokenAccount> QwGetTokenAccount() {
   if (!GetTokenInformation(token.Get(), TokenUser, user.data(), kTokenInformationSize, &size)) {
     return std::nullopt;
   }
-  char name[kMaxUserName] = {};
-  char domain[kMaxUserName] = {};
-  DWORD name_size = sizeof name;
-  DWORD domain_size = sizeof domain;
-  SID_NAME_USE use;
-  const PSID sid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
-  if (!LookupAccountSidA(nullptr, sid, name, &name_size, domain, &domain_size, &use)) {
-    return std::nullopt;
-  }
-  return TokenAccount{name, domain};
+  return QwLookUpAccount(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
 }
 
 QxStr QwGetUserDomain() {

@@ -34,6 +34,8 @@ struct TokenAccount {
   QxStr domain;
 };
 
+// The account that a SID names on this machine; none when it names none.
+std::optional<TokenAccount> QwLookUpAccount(PSID sid);
 // Of the thread's token, or of the process's when the thread has none.
 std::optional<TokenAccount> QwGetTokenAccount();
 
