@@ -55,10 +55,6 @@ class RestorePrivilege {
   const ScopedPrivilege privilege_{kRestorePrivilege};
 };
 
-QxStr FormatRoot(HKEY root) {
-  return QxStr::Format("%d", static_cast<int>(reinterpret_cast<INT_PTR>(root)));
-}
-
 }  // namespace
 
 std::optional<QxStr> QwGetUserHiveFile(const QxStr& sid_text) {
@@ -163,7 +159,7 @@ bool QwSetCurrentUser(const QxStr& user_name) {
   if (QwRegOpenKeyEx(HKEY_USERS, sid_text, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
     return fail([&] { QxRaiseError(kErrNoKeyForSid, user_name, sid_text); });
   }
-  ZkcSetContextValue("HKCU", FormatRoot(key));
+  ZkcSetContextValue("HKCU", ZkcFormatUserRoot(key));
   ZkcSetContextValue("UserName", user_name);
   return true;
 }

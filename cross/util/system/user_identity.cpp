@@ -18,13 +18,6 @@ constexpr char kLogonKey[] = "Network\\Logon";
 constexpr char kNetworkProviderKey[] =
     "System\\CurrentControlSet\\Services\\MSNP32\\NetworkProvider";
 
-std::optional<QxStr> GetProcessUserName() {
-  char name[kMaxUserName] = {};
-  DWORD size = sizeof name;
-  if (!GetUserNameA(name, &size)) return std::nullopt;
-  return QxStr(name);
-}
-
 QxStr LookUpSystemAccountName() {
   SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
   UniqueResource<PSID, FreeSid> sid;
@@ -64,11 +57,18 @@ bool QwGetUserName(QxStr& name, std::size_t size) {
     case UserIdType::kNetWare: found = QwGetNdsUserName(kMaxUserName); break;
     case UserIdType::kVines: found = QwGetVinesUserName(); break;
     case UserIdType::kSystem: found = QwGetSystemAccountName(); break;
-    case UserIdType::kWindows: found = GetProcessUserName(); break;
+    case UserIdType::kWindows: found = QwGetProcessUserName(); break;
   }
   QxTrace::TraceDetail(kTraceErrors, "QwGetUserName[%lx]: userName = %s\n", GetCurrentThreadId(),
                        found.value_or(QxStr()).c_str());
   return QwPickUserName(found, size, name);
+}
+
+std::optional<QxStr> QwGetProcessUserName() {
+  char name[kMaxUserName] = {};
+  DWORD size = sizeof name;
+  if (!GetUserNameA(name, &size)) return std::nullopt;
+  return QxStr(name);
 }
 
 const QxStr& QwGetSystemAccountName() {
@@ -77,7 +77,7 @@ const QxStr& QwGetSystemAccountName() {
 }
 
 bool QwIsRunningAsSystem() {
-  const std::optional<QxStr> name = GetProcessUserName();
+  const std::optional<QxStr> name = QwGetProcessUserName();
   return name && name->CompareNoCase(QwGetSystemAccountName()) == 0;
 }
 

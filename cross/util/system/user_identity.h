@@ -25,6 +25,9 @@ bool QwGetUserName(QxStr& name, std::size_t size = kMaxUserName);
 // The decision of QwGetUserName, given what the look-up found.
 bool QwPickUserName(const std::optional<QxStr>& found, std::size_t size, QxStr& name);
 
+// The account that the process runs as; none when Windows can't tell.
+std::optional<QxStr> QwGetProcessUserName();
+
 // The local name of S-1-5-18, or "SYSTEM"; looked up once.
 const QxStr& QwGetSystemAccountName();
 bool QwIsRunningAsSystem();
