@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr char kShellFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr char kProductFolder[] = "Vantrell\\";
 constexpr char kOldSystemProfile[] = "[SYSTEM]";
 constexpr char kConfigFile[] = "config.cfg";
 constexpr char kPathsSection[] = "Paths";

@@ -19,10 +19,7 @@
 namespace {
 
 constexpr char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
-constexpr char kShellFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr char kNtCurrentVersionKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion";
-constexpr char kProductFolder[] = "Vantrell\\";
 constexpr char kSysnative[] = "Sysnative";
 constexpr char kCommonFiles[] = "\\Common Files";
 constexpr std::string_view kX86Tail = "x86)";

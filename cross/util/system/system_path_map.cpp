@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr std::size_t kMaxEntries = 100;
-constexpr std::size_t kMaxCommandLine = 4096 - 1;
+constexpr std::size_t kMaxEntries = kMaxCommandLineArguments;
+// The splitter's capacity without the terminator.
+constexpr std::size_t kMaxCommandLine = kMaxCommandLineCharacters - 1;
 
 QxStr GetEnvironment(const char* name) {
   const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
