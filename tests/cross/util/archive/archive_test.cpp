@@ -5,10 +5,10 @@
 
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/system/handle.h"
-#include "tests/cross/util/archive/unix_command.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/cross/util/archive/unix_command.h"
+#include "tests/support/unix_command.h"
 
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"

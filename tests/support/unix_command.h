@@ -1,5 +1,5 @@
-// Runs a program of the Linux host, which the tests take as a reader and writer of archives that
-// owes nothing to ours.
+// Runs a program of the Linux host, which the tests take as a reader and writer of archives and
+// XML that owes nothing to ours.
 #pragma once
 
 #include <optional>
