@@ -4,11 +4,11 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/dir_macros.h"
-#include "cross/util/config/kv_list_file.h"
 #include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
 #include "cross/util/files/path.h"
+#include "cross/util/keyvalue/kv_file.h"
 #include "cross/util/keyvalue/macro.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
@@ -62,7 +62,7 @@ HKEY ChooseUserRoot(const QxStr& provider_id, const QxStr& user) {
 void LoadConfigFile(const QxStr& server, const QxStr& user) {
   QxStr content;
   if (!QwGetDir("DirContent", content)) return;
-  QxKVListMap sections = pending::QxLoadKVListMap(content + kConfigFile).value_or(QxKVListMap());
+  QxKVListMap sections = QxLoadKVListMap(content + kConfigFile).value_or(QxKVListMap());
   QxKVList paths;
   if (const auto found = sections.find(kPathsSection); found != sections.end()) {
     paths = std::move(found->second);

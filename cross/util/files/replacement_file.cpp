@@ -23,8 +23,10 @@ std::size_t NameStart(std::string_view path) {
   return last == kNotFound ? 0 : last + 1;
 }
 
+// The writer may have left the file read-only.
 void DeleteKeepingLastError(const QxStr& path) {
   const DWORD last_error = GetLastError();
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path.c_str());
   SetLastError(last_error);
 }
@@ -32,10 +34,13 @@ void DeleteKeepingLastError(const QxStr& path) {
 }  // namespace
 
 ReplacementFile::ReplacementFile(const QxStr& target, const char* prefix) : target_(target) {
-  if (target.IsEmpty() || target.GetLength() >= MAX_PATH) return;
   const std::size_t name_start = NameStart(target);
   const QxStr folder = name_start ? target.Slice(0, name_start) : QxStr(kCurrentFolder);
-  if (folder.GetLength() >= kMaxPrivateFolder) return;
+  if (target.IsEmpty() || target.GetLength() >= MAX_PATH ||
+      folder.GetLength() >= kMaxPrivateFolder) {
+    SetLastError(target.IsEmpty() ? ERROR_INVALID_NAME : ERROR_FILENAME_EXCED_RANGE);
+    return;
+  }
   char path[MAX_PATH];
   if (GetTempFileNameA(folder.c_str(), prefix ? prefix : kReplacementFilePrefix, 0, path)) {
     path_ = path;
@@ -46,14 +51,22 @@ ReplacementFile::~ReplacementFile() {
   if (!path_.IsEmpty()) DeleteKeepingLastError(path_);
 }
 
-bool ReplacementFile::Commit() {
+bool ReplacementFile::Commit(ReadOnlyTarget read_only) {
   if (path_.IsEmpty()) return false;
-  if (!MoveFileExA(path_.c_str(), target_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteKeepingLastError(path_);
-    path_.Empty();
-    return false;
-  }
+  const auto rename = [&] {
+    return MoveFileExA(path_.c_str(), target_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  };
+  // A read-only target refuses to be replaced until it is made writable.
+  const bool renamed =
+      rename() || (read_only == ReadOnlyTarget::kReplace && GetLastError() == ERROR_ACCESS_DENIED &&
+                   SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL) && rename());
+  if (!renamed) DeleteKeepingLastError(path_);
   path_.Empty();
-  return true;
+  return renamed;
+}
+
+bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write) {
+  ReplacementFile file(target);
+  return file && write(file.GetPath()) && file.Commit(ReadOnlyTarget::kReplace);
 }

@@ -2,9 +2,14 @@
 // whole, so that a reader never sees half a file and a failure leaves the old target as it was.
 #pragma once
 
+#include <functional>
+
 #include "cross/util/text/qx_str.h"
 
-inline constexpr char kReplacementFilePrefix[] = "_rf";
+inline constexpr char kReplacementFilePrefix[] = "_qw";
+
+// Whether a read-only target is made writable so that it can be replaced.
+enum class ReadOnlyTarget { kRefuse, kReplace };
 
 class ReplacementFile {
  public:
@@ -24,9 +29,13 @@ class ReplacementFile {
 
   // Renames the private file over the target. On failure the private file is deleted at once and
   // the target is left alone; GetLastError tells why.
-  bool Commit();
+  bool Commit(ReadOnlyTarget read_only = ReadOnlyTarget::kRefuse);
 
  private:
   QxStr target_;
   QxStr path_;
 };
+
+// Has `write` fill the private file beside `target`, then commits it over a target that may be
+// read-only. Reports nothing: the last error tells why it failed.
+bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char kPrivatePrefix[] = "_qw";
-
 bool WriteAll(HANDLE file, std::string_view bytes) {
   DWORD written = 0;
   return WriteFile(file, bytes.data(), bytes.size(), &written, nullptr) && written == bytes.size();
@@ -36,7 +34,7 @@ bool QwXMLTree::SaveFile(XmlEscape escape, const std::optional<QxStr>& path) con
 
   bool saved = false;
   if (!target.IsEmpty()) {
-    ReplacementFile file(target, kPrivatePrefix);
+    ReplacementFile file(target);
     saved = file && WriteDocument(*document_, escape, file.GetPath()) && file.Commit();
   }
   if (!saved) QxRaiseError(kErrWriteFile, target);

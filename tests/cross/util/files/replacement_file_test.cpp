@@ -19,7 +19,7 @@ class Replacement : public testing::Test {
 TEST_F(Replacement, TakesTheTargetsPlaceOnlyWhenCommitted) {
   ReplacementFile file(target_);
   ASSERT_TRUE(file);
-  EXPECT_TRUE(file.GetPath().MatchNoCase(folder_.Path("_rf*.tmp"))) << file.GetPath().c_str();
+  EXPECT_TRUE(file.GetPath().MatchNoCase(folder_.Path("_qw*.tmp"))) << file.GetPath().c_str();
   WriteFileBytes(file.GetPath(), "new");
   EXPECT_EQ(folder_.Read("report.xml"), "old");
 
