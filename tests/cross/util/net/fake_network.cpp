@@ -1,6 +1,9 @@
 #include "tests/cross/util/net/fake_network.h"
 
+#include <winsock2.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -96,15 +99,52 @@ RasBinding FakeBindRas() {
   return binding;
 }
 
+// The stack's records as the MIB lays them out, written apart from the reader's offsets.
+struct IfEntry {
+  DWORD index;
+  DWORD type;
+  DWORD mtu;
+  DWORD speed;
+  DWORD physical_address_length;
+  BYTE physical_address[kMaxTdiPhysicalAddress];
+  DWORD admin_status;
+  DWORD oper_status;
+  DWORD last_change;
+  DWORD counters[12];
+  DWORD description_length;
+  char description[130];
+};
+constexpr std::size_t kIfEntrySize = offsetof(IfEntry, description) + sizeof IfEntry::description;
+static_assert(kIfEntrySize == 222);
+
+struct IpStats {
+  DWORD counters[21];
+  DWORD address_count;
+  DWORD route_count;
+};
+static_assert(sizeof(IpStats) == 92);
+
+struct IpAddressEntry {
+  DWORD address;
+  DWORD index;
+  DWORD mask;
+  DWORD broadcast;
+  DWORD reassembly_size;
+  DWORD context;
+};
+
+constexpr DWORD kStatsId = 1;
+
 template <class T>
-void Append(std::string& bytes, const T& value) {
-  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+void Append(std::string& bytes, const T& value, std::size_t size = sizeof(T)) {
+  bytes.append(reinterpret_cast<const char*>(&value), size);
 }
 
-// The stack has an interface entity and an IP entity for each, as Windows 9x lays them out.
-std::optional<std::string> Answer(const TCP_REQUEST_QUERY_INFORMATION_EX& request) {
-  const TDIObjectID& id = request.ID;
+// An interface entity for each interface, then a transport and two network-layer entities, of
+// which the first is IP and the second IPX, as Windows 9x has them.
+std::optional<std::string> Answer(const TDIObjectID& id) {
   if (fake.failing_query_id == id.toi_id) return std::nullopt;
+  const TDIEntityID& entity = id.toi_entity;
   std::string bytes;
   if (id.toi_class == INFO_CLASS_GENERIC && id.toi_id == ENTITY_LIST_ID) {
     for (DWORD i = 0; i < fake.interfaces.size(); ++i) Append(bytes, TDIEntityID{IF_ENTITY, i});
@@ -112,35 +152,29 @@ std::optional<std::string> Answer(const TCP_REQUEST_QUERY_INFORMATION_EX& reques
     Append(bytes, TDIEntityID{CL_NL_ENTITY, 0});
     Append(bytes, TDIEntityID{CL_NL_ENTITY, 1});
   } else if (id.toi_class == INFO_CLASS_GENERIC && id.toi_id == ENTITY_TYPE_ID) {
-    const DWORD entity = id.toi_entity.tei_entity;
-    // The second network-layer entity is IPX, which has no addresses of IP's.
-    Append(bytes, entity == IF_ENTITY                                         ? DWORD{IF_MIB}
-                  : entity == CL_NL_ENTITY && id.toi_entity.tei_instance == 0 ? DWORD{CL_NL_IP}
-                                                                              : DWORD{CL_NL_IPX});
-  } else if (id.toi_entity.tei_entity == IF_ENTITY) {
-    const FakeInterface& face = fake.interfaces.at(id.toi_entity.tei_instance);
-    bytes.assign(222, '\0');
-    std::memcpy(&bytes[0], &face.index, 4);
-    std::memcpy(&bytes[4], &face.type, 4);
-    const DWORD physical_length = face.physical_address.size();
-    std::memcpy(&bytes[16], &physical_length, 4);
-    std::memcpy(&bytes[20], face.physical_address.data(),
-                std::min<std::size_t>(physical_length, 8));
-    const DWORD length = face.description.size();
-    std::memcpy(&bytes[88], &length, 4);
-    std::memcpy(&bytes[92], face.description.data(), std::min<std::size_t>(length, 130));
-  } else if (id.toi_id == 1) {
-    bytes.assign(92, '\0');
-    const DWORD count = fake.addresses.size();
-    std::memcpy(&bytes[84], &count, 4);
+    const bool ip = entity.tei_entity == CL_NL_ENTITY && entity.tei_instance == 0;
+    Append(bytes, entity.tei_entity == IF_ENTITY ? DWORD{IF_MIB}
+                  : ip                           ? DWORD{CL_NL_IP}
+                                                 : DWORD{CL_NL_IPX});
+  } else if (entity.tei_entity == IF_ENTITY && id.toi_id == kStatsId) {
+    const FakeInterface& face = fake.interfaces.at(entity.tei_instance);
+    IfEntry entry{};
+    entry.index = face.index;
+    entry.type = face.type;
+    entry.physical_address_length = face.physical_address.size();
+    face.physical_address.copy(reinterpret_cast<char*>(entry.physical_address),
+                               sizeof entry.physical_address);
+    entry.description_length = face.description.size();
+    face.description.copy(entry.description, sizeof entry.description);
+    Append(bytes, entry, kIfEntrySize);
+  } else if (id.toi_id == kStatsId) {
+    IpStats stats{};
+    stats.address_count = fake.addresses.size();
+    Append(bytes, stats);
   } else {
     for (const FakeAddress& address : fake.addresses) {
-      Append(bytes, address.address);
-      Append(bytes, address.index);
-      Append(bytes, address.mask);
-      Append(bytes, DWORD{0xFFFFFFFF});  // broadcast
-      Append(bytes, DWORD{65535});       // reassembly size
-      Append(bytes, address.context);
+      Append(bytes, IpAddressEntry{address.address, address.index, address.mask, INADDR_BROADCAST,
+                                   MAXWORD, address.context});
     }
   }
   return bytes;
@@ -148,10 +182,11 @@ std::optional<std::string> Answer(const TCP_REQUEST_QUERY_INFORMATION_EX& reques
 
 DWORD WINAPI FakeWsControl(DWORD protocol, DWORD action, void* request, DWORD* request_length,
                            void* response, DWORD* response_length) {
-  if (protocol != 6 || action != 0 || *request_length != 36) return ERROR_INVALID_PARAMETER;
   TCP_REQUEST_QUERY_INFORMATION_EX query;
+  if (protocol != IPPROTO_TCP || action != 0 || *request_length != sizeof query)
+    return ERROR_INVALID_PARAMETER;
   std::memcpy(&query, request, sizeof query);
-  const std::optional<std::string> answer = Answer(query);
+  const std::optional<std::string> answer = Answer(query.ID);
   if (!answer) return ERROR_NOT_SUPPORTED;
   if (answer->size() > *response_length) return ERROR_MORE_DATA;
   std::memcpy(response, answer->data(), answer->size());
