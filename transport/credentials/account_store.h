@@ -41,7 +41,8 @@ QxStr QxAccountKeyFromUrl(std::string_view url);
 class QxAccountStore {
  public:
   // Adds the accounts of the section, an account already there keeping its first value. Always
-  // true: a store without accounts is a store all the same.
+  // true: a store without accounts is a store all the same. Once a store is loaded, look-ups read
+  // it without a lock, so it is loaded again only while no other thread looks up.
   bool Load(const QxStr& section);
   // Loads the agent's section first, once.
   std::optional<QxAccount> Find(std::string_view url);

@@ -39,7 +39,7 @@ struct NetworkCalls {
   NetbiosFunction* netbios = nullptr;
   // Null while WSOCK32.DLL is not loaded or lacks the export.
   WsControlFunction* (*find_ws_control)() = nullptr;
-  // Loads RASAPI32.DLL for each question, as a dial-up connection may come and go with it.
+  // Loads RASAPI32.DLL for one question, and lets it go afterwards: few processes ever ask.
   RasBinding (*bind_ras)() = nullptr;
 };
 
