@@ -62,11 +62,13 @@ bool CKlTempParser::Run(const QxStr& template_path, QxSysInfoCollection& tree,
   error_text.Empty();
   CKlTempParser parser(tree, summary);
   // Without a node's results there is no report, and nothing to pack beside one.
-  if (!parser.Parse(template_path, error_text)) return false;
-  if (!parser.SaveIssue(issue_path)) return false;
-  const std::vector<QxStr>& files = parser.GetFilesToPack();
-  if (files.empty()) return true;
-  return QxCabCompressFiles(files, QxMarkedFilesCabinet(issue_path)) == 1;
+  return parser.Parse(template_path, error_text) && parser.WriteReport(issue_path);
+}
+
+bool CKlTempParser::WriteReport(const QxStr& issue_path) {
+  if (!SaveIssue(issue_path)) return false;
+  if (files_to_pack_.empty()) return true;
+  return QxCabCompressFiles(files_to_pack_, QxMarkedFilesCabinet(issue_path)) == 1;
 }
 
 bool CKlTempParser::Parse(const QxStr& template_path, QxStr& error_text) {

@@ -54,6 +54,8 @@ class CKlTempParser {
   // Runs every node of the root; true when one of them succeeded.
   bool Parse(const QxStr& template_path, QxStr& error_text);
   bool SaveIssue(const QxStr& issue_path);
+  // Saves the issue file, then packs the marked files beside it; true when both were done.
+  bool WriteReport(const QxStr& issue_path);
 
   static QxScriptLanguage GetScriptLanguage(const QwXMLNode& script);
   static std::optional<QxCommandId> LookupCommand(std::string_view text) {
