@@ -27,12 +27,6 @@ constexpr char kUnavailableFormat[] = "The command '%s' is not available in this
 constexpr char kMarkedFilesSuffix[] = "_files";
 constexpr char kCabinetExtension[] = ".cab";
 
-// The script engines' class ids.
-constexpr CLSID kVbScriptEngine = {
-    0xB54F3741, 0x5B07, 0x11CF, {0xA4, 0xB0, 0x00, 0xAA, 0x00, 0x4A, 0x55, 0xE8}};
-constexpr CLSID kJScriptEngine = {
-    0xF414C260, 0x6AC0, 0x11CF, {0xB6, 0xD1, 0x00, 0xAA, 0x00, 0xBB, 0xBB, 0x58}};
-
 struct LanguageName {
   std::string_view name;
   QxScriptLanguage language;
@@ -46,7 +40,10 @@ constexpr LanguageName kLanguages[] = {
 }  // namespace
 
 CKlTempParser::CKlTempParser(QxSysInfoCollection& tree, const QxIssueSummary& summary)
-    : tree_(tree), summary_(summary), document_(std::make_unique<QxIssueDocument>()) {
+    : tree_(tree),
+      summary_(summary),
+      document_(std::make_unique<QxIssueDocument>()),
+      script_runner_(QxRunScript) {
   document_->userName = summary.guid;
   document_->problemDescription = summary.description;
   document_->severity = summary.severity;
@@ -168,8 +165,9 @@ bool CKlTempParser::RunScript(QxScriptLanguage language, const QxStr& text,
     case kScriptJScript: {
       script_language_ = language;
       QxStr script_error;
-      const bool ran = QxRunScript(language == kScriptVbScript ? kVbScriptEngine : kJScriptEngine,
-                                   text, output.text, script_error);
+      const bool ran =
+          script_runner_(language == kScriptVbScript ? kVbScriptEngine : kJScriptEngine, text,
+                         output.text, script_error);
       error_text_ = script_error;
       // Its output is markup for the report.
       output.raw = true;

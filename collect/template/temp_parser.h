@@ -3,7 +3,10 @@
 // file, with the files that the template marked for upload packed beside it.
 #pragma once
 
+#include "cross/util/system/win32.h"
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +37,16 @@ struct QxTemplateValue {
   QxStr type = kCimTypeString;
   bool raw = false;
 };
+
+// The script engines' class ids.
+inline constexpr CLSID kVbScriptEngine = {
+    0xB54F3741, 0x5B07, 0x11CF, {0xA4, 0xB0, 0x00, 0xAA, 0x00, 0x4A, 0x55, 0xE8}};
+inline constexpr CLSID kJScriptEngine = {
+    0xF414C260, 0x6AC0, 0x11CF, {0xB6, 0xD1, 0x00, 0xAA, 0x00, 0xBB, 0xBB, 0x58}};
+
+// Runs a script's text in the engine of that class, giving what it wrote and its error text.
+using QxScriptRunner =
+    std::function<bool(const CLSID& engine, const QxStr& text, QxStr& output, QxStr& error)>;
 
 // Extra attributes of a property's VALUE element, such as "ErrorNo" and "ErrorMessage".
 using QxValueAttributes = std::map<QxStr, QxStr, ByteOrder>;
@@ -127,6 +140,8 @@ class CKlTempParser {
   std::int32_t GetErrorNumber() const { return error_number_; }
   const QxStr& GetErrorText() const { return error_text_; }
   QxScriptLanguage GetLastScriptLanguage() const { return script_language_; }
+  // The script host runs the scripts unless another runner is given.
+  void SetScriptRunner(QxScriptRunner runner) { script_runner_ = std::move(runner); }
 
  private:
   // A command whose handler is not in this build fails its node with a text that names it.
@@ -150,6 +165,7 @@ class CKlTempParser {
   std::vector<QxStr> files_to_pack_;
   // Set when a command that this build lacks was asked for in the current node.
   bool node_incomplete_ = false;
+  QxScriptRunner script_runner_;
   std::optional<QxStr> agent_version_;
   std::optional<QxStr> client_version_;
 };

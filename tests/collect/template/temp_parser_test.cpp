@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cross/util/diagnostics/error_codes.h"
+#include "cross/util/xml/xml_text.h"
 #include "report/issue_file_reader.h"
 #include "tests/support/fact_tree.h"
 #include "tests/support/test.h"
@@ -306,6 +307,58 @@ TEST_F(TemplateEngine, MarkedFilesArePackedBesideTheIssueFile) {
   EXPECT_TRUE(folder_.Has("second.xml"));
   EXPECT_FALSE(folder_.Has("second_files.cab"));
   TakeErrorCodes();
+}
+
+TEST_F(TemplateEngine, ScriptOutputIsMarkupForTheReport) {
+  const std::string output_b = LiteralInstance("<VALUE>b</VALUE>");
+  const struct {
+    const char* text;
+    std::string output;
+    const char* error;
+  } scripts[] = {
+      {"two", LiteralInstance("<VALUE>a &amp; b</VALUE>") + output_b, ""},
+      {"none", "", ""},
+      {"broken", "<VALUE.OBJECTWITHPATH>", ""},
+      {"complains", output_b, "Type mismatch"},
+      {"property", "<PROPERTY NAME=\"Q\" TYPE=\"string\"><VALUE>\xE9 &lt;</VALUE></PROPERTY>", ""},
+      {"utf8", std::string(kUnconvertedTextMarker) + "<VALUE>\xC3\xA9</VALUE>", ""},
+  };
+  std::vector<std::pair<bool, QxStr>> calls;
+  const auto runner = [&](const CLSID& engine, const QxStr& text, QxStr& output, QxStr& error) {
+    calls.emplace_back(IsEqualCLSID(engine, kVbScriptEngine), text);
+    for (const auto& s : scripts) {
+      if (text == s.text) {
+        output = QxStr(s.output);
+        error = s.error;
+      }
+    }
+    return true;
+  };
+  folder_.Write(
+      "t.xml",
+      std::string(kHead) +
+          "<UPLOADINFO><SCRIPT LANG=\"VBSCRIPT\">two</SCRIPT><SCRIPT LANG=\"JAVASCRIPT\">none"
+          "</SCRIPT><SCRIPT LANG=\"VBSCRIPT\">broken</SCRIPT><SCRIPT LANG=\"VBSCRIPT\">complains"
+          "</SCRIPT>" +
+          LiteralInstance("<VALUE>p</VALUE>", "<SCRIPT LANG=\"VBSCRIPT\">property</SCRIPT>") +
+          LiteralInstance("<SCRIPT LANG=\"JAVASCRIPT\">utf8</SCRIPT>") + "</UPLOADINFO>");
+  CKlTempParser parser(*tree_, summary_);
+  parser.SetScriptRunner(runner);
+  ASSERT_TRUE(parser.Parse(TemplatePath(), errors_));
+  EXPECT_EQ(errors_,
+            NodeLine(3, TemplatePath(), "") + NodeLine(4, TemplatePath(), "Type mismatch"));
+  const std::vector<std::pair<bool, QxStr>> expected_calls = {
+      {true, "two"},       {false, "none"},    {true, "broken"},
+      {true, "complains"}, {true, "property"}, {false, "utf8"}};
+  EXPECT_EQ(calls, expected_calls);
+
+  const auto& instances = parser.GetDocument().GetInstances();
+  ASSERT_EQ(instances.size(), 4u);
+  EXPECT_EQ(Value(*instances[0], "P"), "a & b");
+  EXPECT_EQ(Value(*instances[1], "P"), "b");
+  EXPECT_EQ(Value(*instances[2], "P"), "p");
+  EXPECT_EQ(Value(*instances[2], "Q"), "\xE9 <");
+  EXPECT_EQ(Value(*instances[3], "P"), "\xE9");
 }
 
 TEST(TemplateCabinet, IsNamedAfterTheIssueFile) {
