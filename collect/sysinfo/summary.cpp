@@ -297,8 +297,9 @@ bool QxRunIssueTemplate(const QxStr& template_path, QxSysInfoCollection& tree,
   QxStr error_text;
   const bool ran = CKlTempParser::Run(template_path, tree, summary, issue_path, error_text);
   if (!error_text.IsEmpty()) {
-    QxTrace::TraceWarning(kTraceLibrary, "Template '%s': %s", template_path.c_str(),
-                          error_text.c_str());
+    // The template's author learns here which of its nodes failed.
+    QxTrace::TraceError(kTraceErrors, "Template '%s':\n%s", template_path.c_str(),
+                        error_text.c_str());
   }
   return ran;
 }

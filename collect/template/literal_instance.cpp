@@ -13,10 +13,9 @@ constexpr char kScriptElement[] = "SCRIPT";
 constexpr char kErrorNoAttribute[] = "ErrorNo";
 constexpr char kErrorMessageAttribute[] = "ErrorMessage";
 constexpr std::size_t kMaxErrorMessage = 260;
+// Script output may hold several elements, and XML wants one root around them.
 constexpr char kOutputRootOpen[] = "<rootroot>";
 constexpr char kOutputRootClose[] = "</rootroot>";
-
-void CopyElement(const QwXMLNode& source, QwXMLNode copy);
 
 void CopyAttributesAndText(const QwXMLNode& source, QwXMLNode copy) {
   QwXMLAttrEnum attribute = source.EnumAttributes();
@@ -47,6 +46,12 @@ QxStr QxMarkupText(std::string_view output) {
     return QwConvertedText::AnsiFromUtf8(output.substr(kUnconvertedTextMarker.size()));
   }
   return QxStr(output);
+}
+
+bool QxLoadScriptMarkup(std::string_view output, QwXMLTree& tree) {
+  return tree.LoadBuffer(kOutputRootOpen + QxMarkupText(output) + kOutputRootClose,
+                         XmlTrim::kYes) &&
+         tree.IsValid();
 }
 
 bool CKlTempParser::ReadValueObject(const QwXMLNode& object) {
@@ -87,11 +92,7 @@ bool CKlTempParser::AppendScriptOutput(const QwXMLNode& script, QwXMLNode parent
   }
   // Markup: its elements join the parent where the script stood, and its loose text the text.
   QwXMLTree markup;
-  if (!markup.LoadBuffer(kOutputRootOpen + QxMarkupText(output.text) + kOutputRootClose,
-                         XmlTrim::kYes) ||
-      !markup.IsValid()) {
-    return false;
-  }
+  if (!QxLoadScriptMarkup(output.text, markup)) return false;
   const QwXMLNode wrapper = markup.GetRoot();
   AppendText(parent, wrapper.GetText());
   for (QwXMLNode child = wrapper.GetFirstChild(); child.IsValid();

@@ -2,7 +2,6 @@
 
 #include "collect/template/pending_sources.h"
 #include "cross/util/archive/archive.h"
-#include "cross/util/diagnostics/trace.h"
 #include "cross/util/text/multibyte.h"
 #include "report/issue_file_writer.h"
 
@@ -17,9 +16,6 @@ constexpr char kLanguageAttribute[] = "LANG";
 constexpr char kCimVersion[] = "2.0";
 constexpr char kProductId[] = "Zkc User";
 constexpr char kProductName[] = "velquay";
-// Script output may hold several instances, and XML wants one root around them.
-constexpr char kOutputRootOpen[] = "<rootroot>";
-constexpr char kOutputRootClose[] = "</rootroot>";
 constexpr char kNodeFailedFormat[] =
     "No.%d node under root '%s' in template file '%s' is not in good format. (%s)\n";
 constexpr char kUnknownNodeFormat[] = "'%s' is neither a script nor an instance";
@@ -139,11 +135,7 @@ bool CKlTempParser::RunScriptNode(const QwXMLNode& script) {
   QxTemplateValue output;
   if (!RunScript(language, script.GetText(), output)) return false;
   QwXMLTree instances;
-  if (!instances.LoadBuffer(kOutputRootOpen + QxMarkupText(output.text) + kOutputRootClose,
-                            XmlTrim::kYes) ||
-      !instances.IsValid()) {
-    return false;
-  }
+  if (!QxLoadScriptMarkup(output.text, instances)) return false;
   const QwXMLNode wrapper = instances.GetRoot();
   bool all_read = true;
   for (QwXMLNode object = wrapper.GetFirstChild(); object.IsValid();
@@ -221,7 +213,6 @@ bool CKlTempParser::AddPropertyEx(QxCimInstance& instance, const QxStr& name,
 bool CKlTempParser::Unavailable(std::string_view command) {
   node_incomplete_ = true;
   error_text_ = QxStr::Format(kUnavailableFormat, QxStr(command).c_str());
-  QxTrace::TraceWarning(kTraceLibrary, "%s\n", error_text_.c_str());
   return false;
 }
 

@@ -172,6 +172,8 @@ class CKlTempParser {
 
 // Markup that a script wrote as ANSI text; a script may mark it as UTF-8 already.
 QxStr QxMarkupText(std::string_view output);
+// The script's output below one wrapping root; false when it is not well-formed.
+bool QxLoadScriptMarkup(std::string_view output, QwXMLTree& tree);
 
 // The cabinet for the files marked for upload: "D:\issues\4f2a.xml" packs into
 // "D:\issues\4f2a_files.cab".
