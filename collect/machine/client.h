@@ -11,11 +11,8 @@
 #include "cross/util/keyvalue/kv_list.h"
 #include "cross/util/text/string_set.h"
 
-inline constexpr char kFixHelperProgram[] = "qxfix.exe";
-
-// Option bits of Execute.
+// The option bit of Execute that runs the command line through the shell.
 inline constexpr DWORD kExecuteShell = 2;
-inline constexpr DWORD kExecuteFixHelper = 8;
 
 // Looks at a data file that a client read.
 class QxDataFileVisitor {
