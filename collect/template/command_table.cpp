@@ -37,8 +37,7 @@ bool MatchRegValue(CKlTempParser& parser, std::string_view text, QxTemplateValue
 using enum QxCommandKind;
 using P = CKlTempParser;
 
-// A longer name that begins like a shorter one stands before it where the shorter one must not
-// take its texts; where it stands after, as "CLASSNAME" after "CLASS", the shorter one wins.
+// A text names the first row whose name begins it, so templates depend on this order.
 constexpr std::array kCommands = {
     QxCommandRow{"AppEnum", kCmdAppEnum, kElement, &P::DoAppEnum},
     QxCommandRow{"EnvEnum", kCmdEnvEnum, kElement, &P::DoEnvEnum},
