@@ -17,7 +17,7 @@ bool QxCollectIssueMacros(std::string_view text, QxContextMacro& macros);
 
 bool QxIsIssueMacro(std::string_view token);
 
-// Part 0 is the class, 1 the instance, 2 the property. False for an empty part.
+// Index 0 is the class, 1 the instance, 2 the property. False for an empty one.
 bool QxGetIssueMacroPart(std::string_view token, int index, QxStr& part);
 
 // Gives every macro of the set its value from the document; a macro that names nothing stands

@@ -7,26 +7,26 @@
 
 #include "report/issue_document.h"
 
-struct PropertySpec {
+struct PropertyFields {
   const char* name;
   const char* value;
   bool raw = false;
 };
 
-inline std::unique_ptr<QxCimInstance> MakeInstance(const QxStr& class_name, const QxStr& key,
-                                                   std::initializer_list<PropertySpec> properties) {
+inline std::unique_ptr<QxCimInstance> MakeInstance(
+    const QxStr& class_name, const QxStr& key, std::initializer_list<PropertyFields> properties) {
   auto instance = std::make_unique<QxCimInstance>();
   instance->host = "PC1";
   instance->namespaces = {"root", "dorvane"};
   instance->className = instance->instanceClassName = class_name;
   instance->keyName = class_name + "_Binding";
   instance->keyValue = key;
-  for (const PropertySpec& spec : properties) {
+  for (const PropertyFields& fields : properties) {
     auto property = std::make_unique<QxCimProperty>();
-    property->name = spec.name;
+    property->name = fields.name;
     property->type = "string";
-    property->value = spec.value;
-    property->raw = spec.raw;
+    property->value = fields.value;
+    property->raw = fields.raw;
     instance->AddProperty(std::move(property));
   }
   return instance;
