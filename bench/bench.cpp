@@ -33,7 +33,8 @@ std::size_t PeakMemory() {
 BuiltControl::BuiltControl() {
   QxStr path;
   path.ReleaseBuffer(GetModuleFileNameA(nullptr, path.GetBuffer(MAX_PATH), MAX_PATH));
-  module_ = DynamicLibrary::Load((path.Slice(0, path.ReverseFind('\\') + 1) + "qxmirel.dll").c_str());
+  module_ =
+      DynamicLibrary::Load((path.Slice(0, path.ReverseFind('\\') + 1) + "qxmirel.dll").c_str());
   decltype(DllGetClassObject)* get_class_object = nullptr;
   ComPtr<IClassFactory> factory;
   if (module_.Bind(get_class_object, "DllGetClassObject")) {

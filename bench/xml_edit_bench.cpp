@@ -31,8 +31,9 @@ void WriteReport(const QxStr& path, int instances) {
     instance->keyName = instance->className + "_Binding";
     instance->keyValue = InstanceName(i);
     for (int p = 0; p < kProperties; ++p) {
-      instance->AddProperty(std::make_unique<QxCimProperty>(
-          QxStr::Format("Property%d", p), "string", QxStr::Format("value %d of instance %d", p, i)));
+      instance->AddProperty(
+          std::make_unique<QxCimProperty>(QxStr::Format("Property%d", p), "string",
+                                          QxStr::Format("value %d of instance %d", p, i)));
     }
     document.AddInstance(std::move(instance));
   }
@@ -84,8 +85,8 @@ int MeasureMemory(const QxStr& path) {
   const std::size_t before = PeakMemory();
   control->StartXMLIO(Text(path).Get());
   long success = 0;
-  control->UpdateXMLFile(Text("Class01").Get(), Text(InstanceName(1)).Get(), Text("Property0").Get(),
-                         Text("changed").Get(), nullptr, &success);
+  control->UpdateXMLFile(Text("Class01").Get(), Text(InstanceName(1)).Get(),
+                         Text("Property0").Get(), Text("changed").Get(), nullptr, &success);
   control->EndXMLIO();
   std::printf("%zu\n", PeakMemory() - before);
   return 0;
@@ -125,13 +126,17 @@ int main(int argc, char** argv) {
     control->UpdateXMLFile(Text("Class01").Get(), Text(InstanceName(1)).Get(),
                            Text("Property0").Get(), Text("changed").Get(), nullptr, &success);
   });
-  const double end_only = TimeBest(kRounds, [&] {
-    control->StartXMLIO(Text(large).Get());
-    long success = 0;
-    control->UpdateXMLFile(Text("Class01").Get(), Text(InstanceName(1)).Get(),
-                           Text("Property0").Get(), Text("changed").Get(), nullptr, &success);
-    control->EndXMLIO();
-  }) - end;
+  const double end_only =
+      TimeBest(kRounds,
+               [&] {
+                 control->StartXMLIO(Text(large).Get());
+                 long success = 0;
+                 control->UpdateXMLFile(Text("Class01").Get(), Text(InstanceName(1)).Get(),
+                                        Text("Property0").Get(), Text("changed").Get(), nullptr,
+                                        &success);
+                 control->EndXMLIO();
+               }) -
+      end;
 
   bool holds = true;
   std::printf("report of %d instances of %d properties, %zu bytes\n", kLargeReport, kProperties,

@@ -34,7 +34,8 @@ int QxReadViewSpec(const QxStr& path, QxIssueDocument& document, QxStr& error) {
   }
   while (entries.Next()) {
     auto entry = std::make_unique<QxCimInstance>();
-    if (QxReadCimInstance(entries.GetNode(), *entry, error) != kIssueReadOk) return kIssueReadFailed;
+    if (QxReadCimInstance(entries.GetNode(), *entry, error) != kIssueReadOk)
+      return kIssueReadFailed;
     QxStr key = entry->className;
     // The first entry of a class stays.
     document.displayEntries.try_emplace(std::move(key), std::move(entry));
@@ -86,7 +87,8 @@ bool QxDisplayView::IsSectionRequired(std::string_view section) const {
 QxStr QxDisplayView::GetRequiredSections() const {
   std::vector<QxStr> names;
   for (const auto& [key, entry] : document_.displayEntries) {
-    if (entry->FindProperty(kAnalystRequired) && entry->className.GetLength() > kEntryPrefix.size()) {
+    if (entry->FindProperty(kAnalystRequired) &&
+        entry->className.GetLength() > kEntryPrefix.size()) {
       names.push_back(entry->className.Slice(kEntryPrefix.size(), entry->className.GetLength()));
     }
   }
@@ -112,7 +114,8 @@ QxStr QxDisplayView::GetDisplaySections(std::string_view type) const {
     // Classes shown with this one are left out from here on.
     if (const QxCimProperty* compatible = entry->FindProperty(kCompatibleClasses);
         compatible && !compatible->value.IsEmpty()) {
-      for (const std::string_view piece : SplitText(compatible->value, ',')) excluded.emplace_back(piece);
+      for (const std::string_view piece : SplitText(compatible->value, ','))
+        excluded.emplace_back(piece);
     }
   }
   std::vector<QxStr> ordered;

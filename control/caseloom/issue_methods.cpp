@@ -1,7 +1,6 @@
 // The control's simple properties: the issue files, the current issue, the server and the data
 // directory, and where the data specification comes from.
 #include "control/caseloom/qx_caseloom.h"
-
 #include "cross/util/config/bootstrap.h"
 #include "cross/util/config/context.h"
 #include "cross/util/config/dir_macros.h"
@@ -58,7 +57,8 @@ STDMETHODIMP QxCaseloom::GetCurrentIssue(BSTR* issue_id) {
     const QxStr current = ReadCurrentIssue();
     const std::size_t name = current.ReverseFind('\\') + 1;
     // Only an issue of this control's own directory counts.
-    if (current.IsEmpty() || current.Slice(0, name).CompareNoCase(issues_.GetIssueDirectory()) != 0 ||
+    if (current.IsEmpty() ||
+        current.Slice(0, name).CompareNoCase(issues_.GetIssueDirectory()) != 0 ||
         !issues_.EnsureIssueXml(current)) {
       return ReturnText(issue_id, "");
     }
@@ -120,9 +120,8 @@ bool QxCaseloom::SwitchServer(const QxStr& server) {
 }
 
 STDMETHODIMP QxCaseloom::GetDataDirectory(BSTR* directory) {
-  return Call({}, directory, [&](const Args&) {
-    return ReturnText(directory, issues_.GetDataDirectory());
-  });
+  return Call({}, directory,
+              [&](const Args&) { return ReturnText(directory, issues_.GetDataDirectory()); });
 }
 
 STDMETHODIMP QxCaseloom::SetDataDirectory(BSTR directory) {

@@ -33,8 +33,6 @@ QxCaseloom::~QxCaseloom() {
   QxClearErrors();
 }
 
-
-
 void* QxCaseloom::FindInterface(REFIID iid) {
   return FindComInterface<ComInterface<IZkcCaseloomCtl>, ComInterface<IObjectWithSite>,
                           ComInterface<IOleInPlaceObject, IOleInPlaceObjectWindowless>,

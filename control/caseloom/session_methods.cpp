@@ -1,7 +1,6 @@
 // The methods through which a page opens an issue report, reads and changes it, and reads how to
 // show it.
 #include "control/caseloom/qx_caseloom.h"
-
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/text/xml_escape.h"
 #include "report/issue_macros.h"
@@ -78,23 +77,23 @@ STDMETHODIMP QxCaseloom::DeleteXMLKey(BSTR section, BSTR instance, BSTR key) {
 
 STDMETHODIMP QxCaseloom::UpdateXMLFile(BSTR section, BSTR instance, BSTR key, BSTR value,
                                        BSTR key_type, long* success) {
-  return Call({section, instance, key, {value, kMaxValueLength}, key_type}, success,
-              [&](const Args& args) {
-                const QxStr& section_name = args[0];
-                const QxStr& key_name = args[2];
-                for (const QxStr* name : {&section_name, &key_name}) {
-                  if (name->Find(' ') != kNotFound) {
-                    QxRaiseMessage(IDS_ERR_INVALID_PARAMETER, *name);
-                    return E_INVALIDARG;
-                  }
-                }
-                QxStr type = args[4].IsEmpty() ? QxStr(kDefaultType) : QxStr(args[4]).MakeLower();
-                QxStr text = args[3];
-                if (type == kDateTimeType && text.IsEmpty()) text = CurrentCimTime();
-                *success = session_.UpdateKey(section_name, args[1], key_name, std::move(text),
-                                              std::move(type));
-                return S_OK;
-              });
+  return Call(
+      {section, instance, key, {value, kMaxValueLength}, key_type}, success, [&](const Args& args) {
+        const QxStr& section_name = args[0];
+        const QxStr& key_name = args[2];
+        for (const QxStr* name : {&section_name, &key_name}) {
+          if (name->Find(' ') != kNotFound) {
+            QxRaiseMessage(IDS_ERR_INVALID_PARAMETER, *name);
+            return E_INVALIDARG;
+          }
+        }
+        QxStr type = args[4].IsEmpty() ? QxStr(kDefaultType) : QxStr(args[4]).MakeLower();
+        QxStr text = args[3];
+        if (type == kDateTimeType && text.IsEmpty()) text = CurrentCimTime();
+        *success =
+            session_.UpdateKey(section_name, args[1], key_name, std::move(text), std::move(type));
+        return S_OK;
+      });
 }
 
 STDMETHODIMP QxCaseloom::GetUploadDataAttribute(BSTR name, BSTR* value) {
@@ -114,7 +113,8 @@ STDMETHODIMP QxCaseloom::SetUploadDataAttribute(BSTR name, BSTR value, VARIANT_B
 STDMETHODIMP QxCaseloom::GetXMLSectionAttrValue(BSTR section, BSTR name, BSTR* value) {
   return Call({{section, kMaxPathArgumentLength}, {name, kMaxPathArgumentLength}}, value,
               [&](const Args& args) {
-                return ReturnText(value, session_.GetSectionAttrValue(args[0], args[1]).value_or(""));
+                return ReturnText(value,
+                                  session_.GetSectionAttrValue(args[0], args[1]).value_or(""));
               });
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::string_view kNotInIssueId = "\\/:*?";
 
-bool FileExists(const QxStr& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const QxStr& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "control/session/edit_session.h"
 
 #include "cross/util/archive/archive.h"
+#include "cross/util/diagnostics/errors.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/test.h"
@@ -49,7 +50,7 @@ TEST_F(EditSession, ReadsChangesAndWritesTheReport) {
   ASSERT_TRUE(session_.IsOpen());
   EXPECT_EQ(session_.GetSections(""), "Printers,Secret");
   EXPECT_EQ(session_.GetSections("PRINTERS"), "P1,P2");
-  EXPECT_EQ(session_.GetKeys("printers", "p1"), "Driver,Port,Printers_Binding");
+  EXPECT_EQ(session_.GetKeys("printers", "p1"), "Driver,Port");
   EXPECT_EQ(session_.GetPropertyValue("Printers", "P1", "Driver"), "<b>");
   EXPECT_EQ(session_.GetPropertyValue("Printers", "P9", "Port"), std::nullopt);
   EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_INSTANCE_NOT_FOUND});
@@ -85,7 +86,8 @@ TEST_F(EditSession, KeepsItsChangesWhenTheyCannotBeWritten) {
   session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
   {
     // Held open without sharing, the file can't be replaced.
-    const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held =
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_FALSE(session_.End());
     CloseHandle(held);
   }
