@@ -31,7 +31,7 @@ std::optional<QxStr> ExpandKeyLibraryPath() {
   return path;
 }
 
-// Each library that ever gave a key is kept loaded, as the agent's libraries expect.
+// A key library, once loaded, stays loaded for the rest of the process, as the agent expects.
 const DynamicLibrary* LoadKeyLibrary(const QxStr& path) {
   static CriticalSection lock;
   static std::map<QxStr, DynamicLibrary, iTCHAR_less> libraries;
