@@ -5,9 +5,9 @@
 
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/system/handle.h"
-#include "tests/support/unix_command.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 

@@ -1,0 +1,167 @@
+#include "transport/http/http_object.h"
+
+#include "cross/util/location/unc_object.h"
+#include "tests/support/trace_capture.h"
+#include "tests/transport/http/http_fixture.h"
+#include "transport/http/proxy_list.h"
+#include "transport/https/https_object.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+TEST(HttpObjectParts, SplitsServerAndObjectPath) {
+  const QxStr long_path = QxStr('a', 300);
+  const struct {
+    QxStr url;
+    const char* server;
+    QxStr object_path;
+  } cases[] = {
+      {"http://host:8080/one/two/file.txt", "host:8080", "/one/two/file.txt"},
+      {"http://host/a/b.cgi?x=1&y=/2", "host", "/a/b.cgi?x=1&y=/2"},
+      {"http:\\\\host\\dir\\name", "host", "/dir/name"},
+      {"http://host/" + long_path, "host", "/" + long_path},
+  };
+  for (const auto& c : cases) {
+    const QxHttpObject object(c.url);
+    EXPECT_EQ(object.GetServer(), c.server) << c.url.c_str();
+    EXPECT_EQ(object.GetObjectPath(), c.object_path) << c.url.c_str();
+  }
+}
+
+TEST(HttpObjectParts, TheFactoryMakesHttpAndHttpsObjects) {
+  QxInitHttpTransport();
+  QxInitHttpTransport();
+  const QxUncObjectPtr http("http://127.0.0.1/a");
+  const QxUncObjectPtr https("HTTPS://127.0.0.1/a");
+  ASSERT_TRUE(http && https);
+  EXPECT_EQ(typeid(*http.Get()), typeid(QxHttpObject));
+  EXPECT_EQ(typeid(*https.Get()), typeid(QxHttpsObject));
+  EXPECT_FALSE(QxUncObjectPtr("gopher://127.0.0.1/a"));
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{kErrUnknownProtocol});
+}
+
+TEST(ProxyList, DropsPathsAndKeepsSchemes) {
+  const struct {
+    const char* list;
+    std::optional<QxStr> cleaned;
+  } cases[] = {
+      {"http://proxy:80/path?q;https:\\\\secure:443/x", "http://proxy:80;https://secure:443;"},
+      {"proxy:8080;other:3128;", std::nullopt},
+      {"SOCKS://s:1080", "SOCKS://s:1080;"},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QxCleanProxyList(c.list), c.cleaned) << c.list;
+}
+
+TEST_F(HttpTest, ResponseTextIsKeptOnlyWhenAsked) {
+  QxHttpObject quiet(Server().HttpUrl("status/404"));
+  EXPECT_FALSE(quiet.GetLocalFile(folder_.Path("out")));
+  EXPECT_EQ(quiet.GetStatusCode(), 404u);
+  EXPECT_EQ(quiet.GetResponseText(), "");
+
+  QxHttpObject keeping(Server().HttpUrl("status/404"));
+  keeping.KeepResponse();
+  EXPECT_FALSE(keeping.GetLocalFile(folder_.Path("out")));
+  EXPECT_EQ(keeping.GetResponseText(), "status 404");
+}
+
+TEST_F(HttpTest, OfflineOnlyThisMachineIsTried) {
+  sources_.SetOnline(false);
+  QxHttpObject elsewhere("http://192.0.2.1/a");
+  EXPECT_FALSE(elsewhere.Connect());
+  QxHttpsObject secure(Server().HttpsUrl("files/a"));
+  EXPECT_FALSE(secure.Connect());
+}
+
+// WinInet answers a challenge dependably only through HttpSendRequestA, so the round trip runs
+// with the other route unbound.
+TEST_F(HttpTest, AGetAnswersAChallengeWithTheStoredAccount) {
+  const SavedHttpCalls saved;
+  QxHttpCalls().HttpSendRequestExA = nullptr;
+  WriteFileBytes(Server().Files("guarded.txt"), "guarded content");
+
+  const TraceCapture trace;
+  QxHttpObject refused(Server().HttpUrl("auth/guarded.txt"));
+  EXPECT_FALSE(refused.GetLocalFile(folder_.Path("refused.txt")));
+  EXPECT_EQ(refused.GetStatusCode(), 401u);
+  EXPECT_FALSE(folder_.Has("refused.txt"));
+
+  sources_.AddAccount(HttpAccountKey(), "nobody", "wrong-secret");
+  QxHttpObject wrong(Server().HttpUrl("auth/guarded.txt"));
+  EXPECT_FALSE(wrong.GetLocalFile(folder_.Path("wrong.txt")));
+  EXPECT_EQ(wrong.GetStatusCode(), 401u);
+
+  sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  Server().ClearRequests();
+  QxHttpObject object(Server().HttpUrl("auth/guarded.txt"));
+  ASSERT_TRUE(object.GetLocalFile(folder_.Path("guarded.txt")));
+  EXPECT_EQ(folder_.Read("guarded.txt"), "guarded content");
+  EXPECT_EQ(object.GetStatusCode(), 200u);
+  const std::vector<RecordedRequest> requests = Server().Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests.front().status, 401);
+  EXPECT_EQ(requests.back().status, 200);
+  EXPECT_EQ(requests.back().user, kServerUser);
+  EXPECT_EQ(requests.back().version, "HTTP/1.0");
+
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr("wrong-secret")));
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr(kServerPassword)));
+}
+
+TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {
+  const SavedHttpCalls saved;
+  QxHttpCalls().HttpSendRequestExA = nullptr;
+  WriteFileBytes(Server().Files("relayed.txt"), "relayed content");
+  transport_pending::AgentProxy proxy;
+  proxy.protocol = transport_pending::kProxyProtocolHttp;
+  proxy.server = "127.0.0.1";
+  proxy.port = static_cast<WORD>(Server().GetHttpPort());
+  proxy.use_for_wininet = true;
+  sources_.SetProxy(proxy);
+  const QxStr url = Server().HttpUrl("files/relayed.txt");
+
+  QxHttpObject without(url);
+  EXPECT_FALSE(without.GetLocalFile(folder_.Path("without.txt")));
+  EXPECT_EQ(without.GetStatusCode(), 407u);
+
+  QxHttpObject object(url);
+  object.SetProxyCredentials(kProxyUser, kProxyPassword);
+  Server().ClearRequests();
+  ASSERT_TRUE(object.GetLocalFile(folder_.Path("relayed.txt")));
+  EXPECT_EQ(folder_.Read("relayed.txt"), "relayed content");
+  const std::vector<RecordedRequest> requests = Server().Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_TRUE(requests.back().through_proxy);
+  EXPECT_EQ(requests.back().proxy_user, kProxyUser);
+}
+
+TEST_F(HttpTest, ProxyCredentialsComeFromTheObjectOrNowhere) {
+  QxHttpObject object(Server().HttpUrl("files/a"));
+  EXPECT_FALSE(object.ApplyProxyCredentials(nullptr));
+}
+
+TEST_F(HttpTest, TestAuthenticationGivesTheStatusOrTheSystemError) {
+  WriteFileBytes(Server().Files("probe.txt"), "probe");
+  const TraceCapture trace;
+  QxHttpObject object(Server().HttpUrl("auth/probe.txt"));
+  EXPECT_EQ(
+      object.TestAuthentication(folder_.Path("good.txt"), kServerUser, kServerPassword, "", ""),
+      200u);
+  EXPECT_EQ(folder_.Read("good.txt"), "probe");
+  QxHttpObject refused(Server().HttpUrl("auth/probe.txt"));
+  EXPECT_EQ(refused.TestAuthentication(folder_.Path("bad.txt"), "intruder", "guess-word", "", ""),
+            401u);
+  EXPECT_EQ(refused.GetStatusCode(), 401u);
+
+  // Nothing listens on port 9 of this machine.
+  QxHttpObject unreachable("http://127.0.0.1:9/probe.txt");
+  EXPECT_EQ(unreachable.TestAuthentication(folder_.Path("none.txt"), "u", "p", "", ""),
+            static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr("guess-word")));
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr(kServerPassword)));
+}
+
+}  // namespace
