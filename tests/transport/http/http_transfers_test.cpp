@@ -1,4 +1,10 @@
+#include "cross/util/system/win32.h"
+
 #include <psapi.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "tests/support/trace_capture.h"
 #include "tests/transport/http/http_fixture.h"
@@ -6,13 +12,31 @@
 
 namespace {
 
+constexpr DWORD kSampleInterval = 5;
+
 using testing::HasSubstr;
 
-std::size_t PeakCommit() {
+std::size_t Commit() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakPagefileUsage;
+  return counters.PagefileUsage;
+}
+
+// Wine keeps no true peak, so a thread samples the commit while the work runs.
+std::size_t PeakCommitDuring(const std::function<void()>& work) {
+  std::atomic<bool> done = false;
+  std::size_t peak = Commit();
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max(peak, Commit());
+      Sleep(kSampleInterval);
+    }
+  });
+  work();
+  done = true;
+  sampler.join();
+  return std::max(peak, Commit());
 }
 
 std::vector<std::string> Methods(const std::vector<RecordedRequest>& requests) {
@@ -231,12 +255,19 @@ TEST_F(HttpTest, LargeFilesAreStreamedBothWays) {
   ASSERT_TRUE(warm.PutLocalFile(folder_.Write("warm.bin", "warm")));
   ASSERT_TRUE(warm.GetLocalFile(folder_.Path("warm-copy.bin")));
 
-  const std::size_t before = PeakCommit();
+  const std::size_t before = Commit();
+  ASSERT_GT(before, 0u);
   QxHttpObject up(Server().HttpUrl("files/large.bin"));
-  ASSERT_TRUE(up.PutLocalFile(source));
   QxHttpObject down(Server().HttpUrl(QxStr::Format("big/%u", static_cast<unsigned>(kSize))));
-  ASSERT_TRUE(down.GetLocalFile(folder_.Path("large-copy.bin")));
-  EXPECT_LT(PeakCommit() - before, kAllowance);
+  bool sent = false;
+  bool fetched = false;
+  const std::size_t peak = PeakCommitDuring([&] {
+    sent = up.PutLocalFile(source);
+    fetched = down.GetLocalFile(folder_.Path("large-copy.bin"));
+  });
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(fetched);
+  EXPECT_LT(peak > before ? peak - before : 0, kAllowance);
   EXPECT_EQ(down.GetReceivedBytes(), kSize);
 }
 
