@@ -181,11 +181,13 @@ bool QxHttpObject::ToggleProxyAndReopen(const char* method) {
   INTERNET_PROXY_INFO flipped{};
   flipped.dwAccessType =
       access == INTERNET_OPEN_TYPE_PROXY ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PRECONFIG;
-  if (!calls.InternetSetOptionA(session, INTERNET_OPTION_PROXY, &flipped, sizeof flipped)) {
-    return false;
-  }
+  const bool in_place =
+      calls.InternetSetOptionA(session, INTERNET_OPTION_PROXY, &flipped, sizeof flipped);
   request_.Reset();
   ReleaseConnection(true);
+  // Where WinInet can't change a session's proxy in place, a new session with the flipped choice
+  // does the same.
+  if (!in_place && !connections_->Reopen(flipped.dwAccessType, {}, {})) return false;
   connection_ = connections_->AcquireHandle(server_, user_, password_);
   if (!connection_) return false;
   request_.Reset(OpenRequest(method, object_path_, nullptr, reinterpret_cast<DWORD_PTR>(this)));

@@ -138,6 +138,22 @@ TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {
   EXPECT_EQ(requests.back().proxy_user, kProxyUser);
 }
 
+TEST_F(HttpTest, AGetThatAnExplicitProxyLeavesUnansweredGoesDirectOnce) {
+  WriteFileBytes(Server().Files("direct.txt"), "direct content");
+  transport_pending::AgentProxy proxy;
+  proxy.protocol = transport_pending::kProxyProtocolHttp;
+  // Nothing listens on port 9 of this machine.
+  proxy.server = "127.0.0.1";
+  proxy.port = 9;
+  proxy.use_for_wininet = true;
+  sources_.SetProxy(proxy);
+  QxHttpObject object(Server().HttpUrl("files/direct.txt"));
+  ASSERT_TRUE(object.GetLocalFile(folder_.Path("direct.txt")));
+  EXPECT_EQ(folder_.Read("direct.txt"), "direct content");
+  ASSERT_EQ(Server().Requests().size(), 1u);
+  EXPECT_FALSE(Server().Requests()[0].through_proxy);
+}
+
 TEST_F(HttpTest, ProxyCredentialsComeFromTheObjectOrNowhere) {
   QxHttpObject object(Server().HttpUrl("files/a"));
   EXPECT_FALSE(object.ApplyProxyCredentials(nullptr));
