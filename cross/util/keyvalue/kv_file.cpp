@@ -2,13 +2,11 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/temp_file.h"
 #include "cross/util/keyvalue/text_lines.h"
-#include "cross/util/location/pending_files.h"
 #include "cross/util/location/unc_object.h"
 
 namespace {
-
-constexpr const char* kSavePrefix = "_qx";
 
 bool IsFile(const QxStr& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -17,7 +15,7 @@ bool IsFile(const QxStr& path) {
 
 // Writes the text into a temporary file and has the location take it from there.
 bool WriteThrough(QxUncObject& location, std::string_view text) {
-  const location_pending::TempFile temporary(kSavePrefix);
+  const QwTempFile temporary(kTempFilePrefix);
   if (temporary.GetPath().IsEmpty()) return false;
   Encoding encoding = ZkcGetEncoding();
   UniqueFile file = QwOpenTextFile(temporary.GetPath(), "wb", &encoding);

@@ -18,7 +18,7 @@ class QxKvFile : public QxStream {
 
   // A location that names no file fails without an error record. Leaves the stream at its start.
   bool Load(const QxStr& path);
-  // Replaces the file whole, or leaves it as it was. An empty stream deletes the file.
+  // At a file location the file is replaced whole or left as it was. An empty stream deletes it.
   bool Save(const QxStr& path);
 
  private:

@@ -1,16 +1,17 @@
 #include "cross/util/location/file_object.h"
 
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/location/pending_files.h"
+#include "cross/util/files/file_utils.h"
+#include "cross/util/location/replace_file.h"
 #include "cross/util/text/hex.h"
 
 namespace {
 
-using location_pending::MissingSource;
-
 constexpr std::string_view kFileProtocol = "file:";
 constexpr std::string_view kUrlAuthority = "\\\\";
 constexpr std::string_view kLocalHost = "localhost";
+// Putting a file that is not there is an error worth recording.
+constexpr unsigned kCopyReportMissing = 0;
 
 bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -49,16 +50,16 @@ std::optional<WIN32_FIND_DATAA> FindData(const QxStr& path) {
 // leaves the destination as it was. Whatever keeps the copy from starting or the renamed file
 // from landing (a folder that refuses new files, a destination in use, a missing source) goes to
 // the plain copy, whose fallbacks know those cases and which reports them.
-bool CopyIntoPlace(const QxStr& source, const QxStr& destination, MissingSource missing) {
+bool CopyIntoPlace(const QxStr& source, const QxStr& destination, unsigned flags) {
   std::optional<DWORD> copy_error;
-  const bool placed = location_pending::ReplaceFileWith(destination, [&](const QxStr& beside) {
+  const bool placed = QxReplaceFileWith(destination, [&](const QxStr& beside) {
     if (CopyFileA(source.c_str(), beside.c_str(), FALSE)) return true;
     copy_error = GetLastError();
     return false;
   });
   if (placed) return true;
   if (!copy_error || IsMissing(*copy_error)) {
-    return location_pending::CopyFile(source, destination, missing);
+    return QwCopyFile(source, destination, flags);
   }
   QxRaiseSystemError(*copy_error);
   QxRaiseError(kErrCopyFile, source, destination);
@@ -93,8 +94,7 @@ bool QxFileObject::Delete() {
       GetLastError() == ERROR_FILE_NOT_FOUND) {
     return true;
   }
-  return location_pending::DeleteFile(path_) ||
-         GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+  return QwDeleteFile(path_) || GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 bool QxFileObject::Exists() { return GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -117,13 +117,13 @@ bool QxFileObject::FindClose() {
   return true;
 }
 
-bool QxFileObject::CreateDirectory() { return location_pending::CreateDirectoryPath(path_); }
+bool QxFileObject::CreateDirectory() { return QwCreateDirectoryPath(path_); }
 
 bool QxFileObject::RemoveDirectory(DirectoryRemoval removal) {
   switch (removal) {
-    case DirectoryRemoval::kEmptyLevels: return location_pending::RemoveDirectory(path_);
-    case DirectoryRemoval::kTree: return location_pending::DeleteTree(path_, false);
-    case DirectoryRemoval::kTreeAndFiles: return location_pending::DeleteTree(path_, true);
+    case DirectoryRemoval::kEmptyLevels: QwRemoveDirectory(path_); return true;
+    case DirectoryRemoval::kTree: return QwDeleteTree(path_, false, false);
+    case DirectoryRemoval::kTreeAndFiles: return QwDeleteTree(path_, true, false);
   }
   return false;
 }
@@ -131,12 +131,12 @@ bool QxFileObject::RemoveDirectory(DirectoryRemoval removal) {
 bool QxFileObject::PutLocalFile(const QxStr& source) {
   if (EqualsNoCase(source, path_)) return true;
   CreateDirectory();
-  return CopyIntoPlace(source, path_, MissingSource::kReport);
+  return CopyIntoPlace(source, path_, kCopyReportMissing);
 }
 
 bool QxFileObject::GetLocalFile(const QxStr& destination) {
   if (EqualsNoCase(destination, path_)) return false;
-  return CopyIntoPlace(path_, destination, MissingSource::kQuiet);
+  return CopyIntoPlace(path_, destination, kCopyMissingIsNoError);
 }
 
 Fetch QxFileObject::GetFileIfNewer(const QxStr& destination) {
@@ -147,7 +147,7 @@ Fetch QxFileObject::GetFileIfNewer(const QxStr& destination) {
       CompareFileTime(&ours->ftLastWriteTime, &theirs->ftLastWriteTime) <= 0) {
     return Fetch::kUpToDate;
   }
-  return CopyIntoPlace(path_, destination, MissingSource::kQuiet) ? Fetch::kCopied : Fetch::kFailed;
+  return CopyIntoPlace(path_, destination, kCopyMissingIsNoError) ? Fetch::kCopied : Fetch::kFailed;
 }
 
 std::optional<QxStr> QxFileObject::GetLocalPath() {

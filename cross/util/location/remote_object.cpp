@@ -1,16 +1,16 @@
 #include "cross/util/location/remote_object.h"
 
-#include "cross/util/location/pending_files.h"
+#include "cross/util/files/file_utils.h"
+#include "cross/util/files/temp_file.h"
 
 namespace {
 
-constexpr const char* kCopyPrefix = "_qx";
-constexpr const char* kPassingPrefix = "_sh";
+constexpr char kPassingPrefix[] = "_sh";
 
 // A failed download may have taken its file with it already.
 void DeleteIfPresent(const QxStr& path) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    location_pending::DeleteFile(path);
+    QwDeleteFile(path);
   }
 }
 
@@ -22,7 +22,7 @@ QxRemoteObject::~QxRemoteObject() {
 
 std::optional<QxStr> QxRemoteObject::GetLocalPath() {
   if (!temporary_copy_.IsEmpty()) return temporary_copy_;
-  const std::optional<QxStr> copy = location_pending::MakeTempFile(kCopyPrefix);
+  const std::optional<QxStr> copy = QwGetTempFileName(kTempFilePrefix);
   if (!copy) return std::nullopt;
   if (!GetLocalFile(*copy)) {
     DeleteIfPresent(*copy);
@@ -35,7 +35,7 @@ std::optional<QxStr> QxRemoteObject::GetLocalPath() {
 bool QxRemoteObject::CopyToLocation(const QxStr& target) {
   const QxUncObjectPtr destination(target);
   if (!destination) return false;
-  const location_pending::TempFile passing(kPassingPrefix);
+  const QwTempFile passing(kPassingPrefix);
   return !passing.GetPath().IsEmpty() && GetLocalFile(passing.GetPath()) &&
          destination->PutLocalFile(passing.GetPath());
 }

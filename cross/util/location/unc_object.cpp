@@ -5,8 +5,8 @@
 
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
+#include "cross/util/files/path.h"
 #include "cross/util/location/file_object.h"
-#include "cross/util/location/pending_files.h"
 #include "cross/util/system/critical_section.h"
 
 namespace {
@@ -43,14 +43,14 @@ class ProtocolRegistry {
 QxUncObject::QxUncObject(const QxStr& location) : location_(location) {
   location_.Replace('/', '\\');
   if (location_.GetLength() < MAX_PATH) {
-    const location_pending::LocationParts parts = location_pending::SplitLocation(location_);
+    const LocationParts parts = QwSplitLocation(location_);
     folder_part_ = parts.protocol + parts.source + parts.directory;
     file_part_ = parts.file + parts.extension;
   }
 }
 
 std::unique_ptr<QxUncObject> QxUncObject::Create(const QxStr& location) {
-  const location_pending::LocationParts parts = location_pending::SplitLocation(location);
+  const LocationParts parts = QwSplitLocation(location);
   QxTrace::TraceError(kTraceLibrary, "prot = %s, src = %s, dir = %s, file = %s, ext = %s\n",
                       parts.protocol.c_str(), parts.source.c_str(), parts.directory.c_str(),
                       parts.file.c_str(), parts.extension.c_str());
