@@ -1,6 +1,9 @@
 #include "transport/http/http_object.h"
 
+#include <map>
+
 #include "cross/util/location/unc_object.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/trace_capture.h"
 #include "tests/transport/http/http_fixture.h"
 #include "transport/http/proxy_list.h"
@@ -154,9 +157,42 @@ TEST_F(HttpTest, AGetThatAnExplicitProxyLeavesUnansweredGoesDirectOnce) {
   EXPECT_FALSE(Server().Requests()[0].through_proxy);
 }
 
-TEST_F(HttpTest, ProxyCredentialsComeFromTheObjectOrNowhere) {
-  QxHttpObject object(Server().HttpUrl("files/a"));
-  EXPECT_FALSE(object.ApplyProxyCredentials(nullptr));
+// The record of options that a handle was given.
+struct RecordedOptions {
+  static inline std::map<DWORD, std::string> options;
+
+  static BOOL WINAPI Set(HINTERNET, DWORD option, void* value, DWORD) {
+    options[option] = static_cast<const char*>(value);
+    return TRUE;
+  }
+};
+
+TEST(ProxyCredentials, ComeFromTheObjectOrTheMachineSettings) {
+  const TestContext context{{"ProviderId", "acme"}};
+  const TestRegistry registry;
+  TestTransportSources sources;
+  const SavedHttpCalls saved;
+  QxHttpCalls().InternetSetOptionA = RecordedOptions::Set;
+  RecordedOptions::options.clear();
+
+  QxHttpObject bare("http://127.0.0.1/a");
+  EXPECT_FALSE(bare.ApplyProxyCredentials(nullptr));
+  EXPECT_THAT(RecordedOptions::options, IsEmpty());
+
+  const QxStr key = "SOFTWARE\\Vantrell\\ProviderList\\acme";
+  SetRegString(HKEY_LOCAL_MACHINE, key, "ProxyUsername", "0a1b");
+  SetRegString(HKEY_LOCAL_MACHINE, key, "ProxyPassword", "2c3d");
+  sources.AddSecret("0a1b", "stored-user");
+  sources.AddSecret("2c3d", "stored-secret");
+  QxHttpObject stored("http://127.0.0.1/a");
+  EXPECT_TRUE(stored.ApplyProxyCredentials(nullptr));
+  EXPECT_EQ(RecordedOptions::options[INTERNET_OPTION_PROXY_USERNAME], "stored-user");
+  EXPECT_EQ(RecordedOptions::options[INTERNET_OPTION_PROXY_PASSWORD], "stored-secret");
+
+  QxHttpObject given("http://127.0.0.1/a");
+  given.SetProxyCredentials("given-user", "given-secret");
+  EXPECT_TRUE(given.ApplyProxyCredentials(nullptr));
+  EXPECT_EQ(RecordedOptions::options[INTERNET_OPTION_PROXY_USERNAME], "given-user");
 }
 
 TEST_F(HttpTest, TestAuthenticationGivesTheStatusOrTheSystemError) {
