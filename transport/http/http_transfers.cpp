@@ -98,6 +98,7 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
         break;
       }
       if (status == HTTP_STATUS_OK) {
+        Record(status);
         stored = sent && InetReadFile(destination, set_file_time_);
         break;
       }

@@ -4,6 +4,7 @@
 #include "transport/http/http_calls.h"
 #include "transport/https/request_flags.h"
 #include "transport/pending/agent_settings.h"
+#include "transport/wininet/wininet_library.h"
 
 namespace {
 
@@ -33,10 +34,9 @@ DWORD QxHttpsObject::GetRequestFlags() const {
 
 void QxRegisterHttpsProtocol(HMODULE wininet) {
   QxUncObject::RegisterProtocol(kHttpsScheme, QxHttpsObject::Create);
-  if (!wininet) return;
+  const DynamicLibrary& library = QxWinInetLibrary();
+  if (!wininet || library.Get() != wininet) return;
   HttpCalls& calls = QxHttpCalls();
-  calls.InternetSetOptionA = reinterpret_cast<decltype(calls.InternetSetOptionA)>(
-      reinterpret_cast<void*>(GetProcAddress(wininet, "InternetSetOptionA")));
-  calls.InternetQueryOptionA = reinterpret_cast<decltype(calls.InternetQueryOptionA)>(
-      reinterpret_cast<void*>(GetProcAddress(wininet, "InternetQueryOptionA")));
+  library.Bind(calls.InternetSetOptionA, "InternetSetOptionA");
+  library.Bind(calls.InternetQueryOptionA, "InternetQueryOptionA");
 }

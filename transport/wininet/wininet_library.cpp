@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "cross/util/config/settings.h"
-#include "cross/util/system/dynamic_library.h"
 
 namespace {
 
@@ -72,3 +71,5 @@ HMODULE QxInitWinInet() {
 }
 
 const WinInetSessionCalls& QxWinInetSessionCalls() { return GetWinInet().calls; }
+
+const DynamicLibrary& QxWinInetLibrary() { return GetWinInet().library; }

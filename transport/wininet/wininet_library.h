@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cross/util/image/version_info.h"
+#include "cross/util/system/dynamic_library.h"
 
 struct WinInetSessionCalls {
   decltype(::InternetOpenA)* InternetOpenA = nullptr;
@@ -26,6 +27,8 @@ HMODULE QxLoadWinInet();
 HMODULE QxInitWinInet();
 // All empty until QxInitWinInet has found WinInet.
 const WinInetSessionCalls& QxWinInetSessionCalls();
+// The module that QxLoadWinInet kept, for binding further entry points; empty without one.
+const DynamicLibrary& QxWinInetLibrary();
 
 // Whether a WinInet of this version may be used, given the refused version as "a.b.c.d" (missing
 // parts are 0). Only a version above the refused one passes; no setting refuses nothing.
