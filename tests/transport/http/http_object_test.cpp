@@ -157,6 +157,62 @@ TEST_F(HttpTest, AGetThatAnExplicitProxyLeavesUnansweredGoesDirectOnce) {
   EXPECT_FALSE(Server().Requests()[0].through_proxy);
 }
 
+// A request whose answers are scripted: each send takes the next status.
+struct ScriptedSends {
+  static inline std::vector<DWORD> statuses;
+  static inline std::vector<bool> with_body;
+  static inline bool force_retry_first = false;
+
+  static BOOL WINAPI SendEx(HINTERNET, INTERNET_BUFFERSA* in, INTERNET_BUFFERSA*, DWORD,
+                            DWORD_PTR) {
+    with_body.push_back(in != nullptr);
+    return TRUE;
+  }
+  static BOOL WINAPI End(HINTERNET, INTERNET_BUFFERSA*, DWORD, DWORD_PTR) {
+    if (force_retry_first && with_body.size() == 1) {
+      SetLastError(ERROR_INTERNET_FORCE_RETRY);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static BOOL WINAPI Query(HINTERNET, DWORD, void* buffer, DWORD*, DWORD*) {
+    *static_cast<DWORD*>(buffer) = statuses[std::min(with_body.size(), statuses.size()) - 1];
+    return TRUE;
+  }
+};
+
+TEST(HttpSends, RetriesAndPrimingFollowTheAnswers) {
+  const SavedHttpCalls saved;
+  QxHttpCalls().HttpSendRequestExA = ScriptedSends::SendEx;
+  QxHttpCalls().HttpEndRequestA = ScriptedSends::End;
+  QxHttpCalls().HttpQueryInfoA = ScriptedSends::Query;
+  INTERNET_BUFFERSA buffers{};
+  const struct {
+    std::vector<DWORD> statuses;
+    bool force_retry_first;
+    bool primed;
+    DWORD status;
+    std::vector<bool> with_body;
+  } cases[] = {
+      {{401, 407, 401, 200}, false, false, 401, {true, true, true}},
+      {{407, 200}, false, false, 200, {true, true}},
+      {{0, 200}, true, false, 200, {true, true}},
+      {{401, 200}, false, true, 200, {false, false, true}},
+      {{200}, false, true, 200, {false, true}},
+  };
+  for (const auto& c : cases) {
+    ScriptedSends::statuses = c.statuses;
+    ScriptedSends::with_body.clear();
+    ScriptedSends::force_retry_first = c.force_retry_first;
+    DWORD status = 0;
+    EXPECT_TRUE(c.primed
+                    ? QxHttpObject::SendRequestExPrimed(nullptr, &buffers, nullptr, 0, 0, &status)
+                    : QxHttpObject::SendRequestEx(nullptr, &buffers, nullptr, 0, 0, &status));
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(ScriptedSends::with_body, c.with_body);
+  }
+}
+
 // The record of options that a handle was given.
 struct RecordedOptions {
   static inline std::map<DWORD, std::string> options;
