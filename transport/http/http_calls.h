@@ -24,8 +24,4 @@ struct HttpCalls {
 // Filled at start-up and only read afterwards. A test may swap entries while no transfer runs.
 HttpCalls& QxHttpCalls();
 
-// Binds the table and registers the "http:" and "https:" locations. Running it again finds the
-// same entry points and leaves the registrations as they were.
-void QxInitHttpTransport();
-
 void QxCloseInternetHandle(HINTERNET handle);

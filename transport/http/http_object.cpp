@@ -15,8 +15,6 @@ namespace {
 constexpr char kHttpScheme[] = "http:";
 constexpr std::size_t kProxyInfoSize = 4096;
 constexpr int kMaxSendAttempts = 3;
-constexpr DWORD kStatusUnauthorized = HTTP_STATUS_DENIED;
-constexpr DWORD kStatusProxyAuthRequired = HTTP_STATUS_PROXY_AUTH_REQ;
 
 bool SetTextOption(HINTERNET handle, DWORD option, const QxStr& text) {
   const auto set = QxHttpCalls().InternetSetOptionA;
@@ -113,7 +111,7 @@ bool QxHttpObject::SendRequestEx(HINTERNET request, INTERNET_BUFFERSA* in, INTER
       continue;
     }
     if (!QueryStatusOf(request, status)) return false;
-    if (*status != kStatusUnauthorized && *status != kStatusProxyAuthRequired) return true;
+    if (*status != HTTP_STATUS_DENIED && *status != HTTP_STATUS_PROXY_AUTH_REQ) return true;
   }
   return true;
 }
@@ -127,7 +125,7 @@ bool QxHttpObject::SendRequestExPrimed(HINTERNET request, INTERNET_BUFFERSA* in,
     calls.HttpEndRequestA(request, nullptr, 0, 0);
     DWORD answer = 0;
     if (QueryStatusOf(request, &answer) && status) *status = answer;
-    if (answer != kStatusUnauthorized) break;
+    if (answer != HTTP_STATUS_DENIED) break;
   }
   return calls.HttpSendRequestExA(request, in, out, flags, context);
 }

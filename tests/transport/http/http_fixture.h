@@ -10,6 +10,7 @@
 #include "tests/support/transport_sources.h"
 #include "transport/http/http_calls.h"
 #include "transport/http/http_object.h"
+#include "transport/http/http_transport.h"
 
 inline const TestHttpServer& Server() {
   static const TestHttpServer server;

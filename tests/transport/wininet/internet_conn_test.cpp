@@ -5,6 +5,7 @@
 #include "tests/support/test.h"
 #include "tests/support/transport_sources.h"
 #include "transport/http/http_calls.h"
+#include "transport/http/http_transport.h"
 #include "transport/wininet/wininet_library.h"
 
 namespace {
