@@ -1,5 +1,6 @@
 #include "transport/http/http_object.h"
 
+#include <cstring>
 #include <map>
 
 #include "cross/util/location/unc_object.h"
@@ -57,6 +58,58 @@ TEST(ProxyList, DropsPathsAndKeepsSchemes) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(QxCleanProxyList(c.list), c.cleaned) << c.list;
+}
+
+// The browser's settings as WinInet would give them, texts allocated as it allocates them.
+struct BrowserProxy {
+  static inline DWORD access = INTERNET_OPEN_TYPE_PROXY;
+  static inline const char* server = nullptr;
+  static inline const char* bypass = nullptr;
+
+  static char* Copy(const char* text) {
+    if (!text) return nullptr;
+    char* copy = static_cast<char*>(GlobalAlloc(GMEM_FIXED, std::strlen(text) + 1));
+    return std::strcpy(copy, text);
+  }
+  static BOOL WINAPI Query(HINTERNET, DWORD option, void* buffer, DWORD*) {
+    if (option == INTERNET_OPTION_PROXY) {
+      static_cast<INTERNET_PROXY_INFO*>(buffer)->dwAccessType = access;
+      return TRUE;
+    }
+    auto* list = static_cast<INTERNET_PER_CONN_OPTION_LISTA*>(buffer);
+    list->pOptions[0].Value.pszValue = Copy(bypass);
+    list->pOptions[1].Value.pszValue = Copy(server);
+    return TRUE;
+  }
+};
+
+TEST(IEProxyServer, GivesTheBrowsersProxyWithACleanBypassList) {
+  const SavedHttpCalls saved;
+  QxHttpCalls().InternetQueryOptionA = BrowserProxy::Query;
+  const struct {
+    DWORD access;
+    const char* server;
+    const char* bypass;
+    std::optional<std::pair<QxStr, QxStr>> proxy;
+  } cases[] = {
+      {INTERNET_OPEN_TYPE_PROXY, "relay:3128", "<local>",
+       std::pair<QxStr, QxStr>{"relay:3128", "<local>;"}},
+      {INTERNET_OPEN_TYPE_PRECONFIG, nullptr, "http://inner/x",
+       std::pair<QxStr, QxStr>{"", "http://inner;"}},
+      {INTERNET_OPEN_TYPE_PRECONFIG, nullptr, "inner;", std::nullopt},
+      {INTERNET_OPEN_TYPE_DIRECT, "relay:3128", nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    BrowserProxy::access = c.access;
+    BrowserProxy::server = c.server;
+    BrowserProxy::bypass = c.bypass;
+    const std::optional<IEProxyServer> proxy = QxGetIEProxyServer();
+    ASSERT_EQ(proxy.has_value(), c.proxy.has_value()) << c.access;
+    if (proxy) {
+      EXPECT_EQ(proxy->server, c.proxy->first);
+      EXPECT_EQ(proxy->bypass, c.proxy->second);
+    }
+  }
 }
 
 TEST_F(HttpTest, ResponseTextIsKeptOnlyWhenAsked) {
