@@ -53,7 +53,7 @@ inline std::optional<QxStr> DecodeStoredSecret(const QxStr& stored) {
 inline bool IsNetworkConnected() { return GetSources().is_network_connected(); }
 
 // The key under which the agent stores the account of a URL or of "scheme\\server": protocol and
-// source, without trailing separators.
+// source, without trailing separators. TODO: switch to QxAccountKeyFromUrl.
 QxStr AccountKeyOf(std::string_view location);
 
 }  // namespace transport_pending

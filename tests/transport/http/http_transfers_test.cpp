@@ -259,14 +259,30 @@ TEST_F(HttpTest, LargeFilesAreStreamedBothWays) {
   ASSERT_GT(before, 0u);
   QxHttpObject up(Server().HttpUrl("files/large.bin"));
   QxHttpObject down(Server().HttpUrl(QxStr::Format("big/%u", static_cast<unsigned>(kSize))));
+  // WinHTTP is refused here, and WinInet's streaming route is then scripted.
+  QxHttpObject streamed(Server().HttpUrl("auth/large.bin"));
+  const SavedHttpCalls saved;
   bool sent = false;
   bool fetched = false;
+  bool streamed_sent = false;
   const std::size_t peak = PeakCommitDuring([&] {
     sent = up.PutLocalFile(source);
     fetched = down.GetLocalFile(folder_.Path("large-copy.bin"));
+    HttpCalls& calls = QxHttpCalls();
+    calls.HttpSendRequestExA = ScriptedUpload::SendEx;
+    calls.InternetWriteFile = ScriptedUpload::Write;
+    calls.HttpEndRequestA = ScriptedUpload::End;
+    calls.HttpQueryInfoA = ScriptedUpload::Query;
+    ScriptedUpload::statuses = {201};
+    ScriptedUpload::next = 0;
+    ScriptedUpload::bodies.clear();
+    ScriptedUpload::refuse_writes = false;
+    streamed_sent = streamed.PutLocalFile(source);
   });
   EXPECT_TRUE(sent);
   EXPECT_TRUE(fetched);
+  EXPECT_TRUE(streamed_sent);
+  EXPECT_EQ(ScriptedUpload::bodies, std::vector<DWORD>{kSize});
   EXPECT_LT(peak > before ? peak - before : 0, kAllowance);
   EXPECT_EQ(down.GetReceivedBytes(), kSize);
 }
