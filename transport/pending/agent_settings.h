@@ -31,8 +31,8 @@ struct StoredAccount {
 struct Sources {
   // TODO: switch to QxProxySettings::Load.
   std::function<AgentProxy()> load_proxy;
-  // By account key, such as "http:\\host:8080". TODO: switch to
-  // QxAuthenticationMgr::GetCredentials.
+  // By account key, such as "http:\\host:8080".
+  // TODO: switch to QxAuthenticationMgr::GetCredentials.
   std::function<std::optional<StoredAccount>(std::string_view key)> find_account;
   // TODO: switch to QwDecodeStoredSecret.
   std::function<std::optional<QxStr>(const QxStr& stored)> decode_secret;
