@@ -27,6 +27,9 @@ QxCaseloom::QxCaseloom(IUnknown* outer) : ComObject(outer, IDS_MODULE_VERSION, k
 
 QxCaseloom::~QxCaseloom() {
   if (IsRegistered()) EnableCmdTarget(VARIANT_FALSE);
+  // A session that the page never ended is dropped unwritten; the issue stays a cabinet.
+  session_.Discard();
+  issues_.PackPendingIssues();
   QxClearErrors();
 }
 
@@ -74,43 +77,11 @@ STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnk
   return NotBuilt();
 }
 STDMETHODIMP QxCaseloom::NewIssue(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetIssueFile(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetHistoryFile(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetCurrentIssue(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetCurrentIssue(BSTR) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::SubmitIssue(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetCurrentServer(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetCurrentServer(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetDataDirectory(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetDataDirectory(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLSections(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLKeys(BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::StartXMLIO(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::EndXMLIO() { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::DeleteXMLSection(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::DeleteXMLInstance(BSTR, BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::DeleteXMLKey(BSTR, BSTR, BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::DeleteXMLIssueId(BSTR) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::UpdateXMLFile(BSTR, BSTR, BSTR, BSTR, BSTR, long*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetUploadDataAttribute(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetUploadDataAttribute(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLDisplaySections(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLDisplaySectionName(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLDisplayKeys(BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLDisplayKeyName(BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLCompatibleClasses(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLRequiredSectionFlag(BSTR, long*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLSectionVisibility(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLKeyVisibility(BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLRequiredSections(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetDataSpecFile(BSTR) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetUserName(BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetZKCAgentInfo(BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetRegValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::SetRegValue(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetXMLSectionAttrValue(BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::ExpandMacros(BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetRegValueEx(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::SetRegValueEx(BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) {
   return NotBuilt();

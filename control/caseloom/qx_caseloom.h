@@ -5,6 +5,9 @@
 #include "cross/util/system/win32.h"
 
 #include "control/caseloom/windowless_object.h"
+#include "control/issue/spec_files.h"
+#include "control/session/edit_session.h"
+#include "control/session/issue_store.h"
 #include "control/site_lock/web_secure_base.h"
 #include "control/web/web_ctl_impl.h"
 #include "cross/util/com/com_object.h"
@@ -78,6 +81,22 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWeb
 
   void* FindInterface(REFIID iid) override;
   bool IsSiteAllowed() override { return IsAllowed(); }
+
+ private:
+  template <class Answer>
+  HRESULT CallDisplay(const Inputs& inputs, BSTR* out, Answer&& answer);
+  // The view specification's local file, when it is ready for an edit session.
+  std::optional<QxStr> GetLocalView();
+  // The issue file of an id, unpacked from its cabinet when need be.
+  std::optional<QxStr> FindIssueFile(const QxStr& id);
+  // Makes `server` the control's support server, with its issue directory and specification
+  // files. False, with the reason recorded, when no context can be made for it.
+  bool SwitchServer(const QxStr& server);
+
+  QxStr current_server_;
+  IssueStore issues_;
+  SpecFiles spec_files_;
+  XmlEditSession session_{issues_};
   bool OnSetIdentity(const QxStr& identity) override;
   HRESULT OnExtension(const QxStr& options, BSTR* result) override;
 };

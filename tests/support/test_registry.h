@@ -4,7 +4,9 @@
 #include "cross/util/config/reg_key.h"
 
 // While this lives, HKLM, HKCU and HKCR are empty keys that only this process sees. They have one
-// view, so a test of the two views uses the real registry. COM keeps reading the real classes.
+// view, so a test of the two views uses the real registry. COM keeps reading the real classes,
+// and under Wine the classes that this process writes through the 32-bit view reach the real
+// HKCR as well: such a test names classes of its own, never the product's.
 class TestRegistry {
  public:
   TestRegistry();

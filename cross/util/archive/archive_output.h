@@ -2,14 +2,13 @@
 // once it is whole, or the final path itself.
 #pragma once
 
-#include "cross/util/system/win32.h"
-
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
+#include "cross/util/files/replacement_file.h"
 #include "cross/util/text/qx_str.h"
 
-// TODO: switch to the file utilities' "write beside the target, then rename" when they land.
 class ArchiveOutput {
  public:
   ArchiveOutput(const QxStr& target, bool through_temporary);
@@ -20,9 +19,9 @@ class ArchiveOutput {
 
   // False when the private file can't be made, as when the folder is missing, or when the target
   // is longer than a path may be.
-  explicit operator bool() const { return !path_.IsEmpty(); }
+  explicit operator bool() const { return !GetPath().IsEmpty(); }
   // Where to write.
-  const QxStr& GetPath() const { return path_; }
+  const QxStr& GetPath() const { return beside_ ? beside_->GetPath() : direct_; }
 
   // Written straight to the target, a failed result is deleted, but only once writing has begun:
   // a failure before that leaves what was there.
@@ -31,9 +30,8 @@ class ArchiveOutput {
   bool Finish();
 
  private:
-  QxStr target_;
-  QxStr path_;
-  bool temporary_;
+  std::optional<ReplacementFile> beside_;
+  QxStr direct_;
   bool writing_ = false;
   bool finished_ = false;
 };

@@ -10,6 +10,8 @@
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/archive/cab_file_io.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/path_lookup.h"
+#include "cross/util/files/temp_file.h"
 #include "cross/util/system/handle.h"
 
 namespace {
@@ -78,16 +80,10 @@ FNFCIDELETE(QxCabCompDeleteFile) { return cab_io::Delete(pszFile, *err); }
 
 // The writer opens its scratch files itself, so the name is freed again at once.
 FNFCIGETTEMPFILE(QxCabCompGetTempFile) {
-  // TODO: switch to QwGetTempRoot and QwDirectoryExists when the file utilities land.
-  char root[MAX_PATH];
-  const DWORD length = GetTempPathA(MAX_PATH, root);
-  if (length == 0 || length >= MAX_PATH) return FALSE;
-  const DWORD attributes = GetFileAttributesA(root);
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return FALSE;
-  }
+  const QxStr root = QwGetTempRoot();
+  if (!QwDirectoryExists(root)) return FALSE;
   char name[MAX_PATH];
-  if (!GetTempFileNameA(root, kScratchPrefix, 0, name)) return FALSE;
+  if (!GetTempFileNameA(root.c_str(), kScratchPrefix, 0, name)) return FALSE;
   DeleteFileA(name);
   const std::string_view temporary(name);
   if (temporary.size() >= static_cast<std::size_t>(cbTempName)) return FALSE;

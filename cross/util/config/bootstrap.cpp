@@ -4,19 +4,17 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/dir_macros.h"
-#include "cross/util/config/pending.h"
 #include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
+#include "cross/util/files/path.h"
+#include "cross/util/keyvalue/kv_file.h"
 #include "cross/util/keyvalue/macro.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
 
-constexpr char kShellFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr char kProductFolder[] = "Vantrell\\";
 constexpr char kOldSystemProfile[] = "[SYSTEM]";
 constexpr char kConfigFile[] = "config.cfg";
 constexpr char kPathsSection[] = "Paths";
@@ -64,7 +62,7 @@ HKEY ChooseUserRoot(const QxStr& provider_id, const QxStr& user) {
 void LoadConfigFile(const QxStr& server, const QxStr& user) {
   QxStr content;
   if (!QwGetDir("DirContent", content)) return;
-  QxKVListMap sections = pending::QxLoadKVListMap(content + kConfigFile).value_or(QxKVListMap());
+  QxKVListMap sections = QxLoadKVListMap(content + kConfigFile).value_or(QxKVListMap());
   QxKVList paths;
   if (const auto found = sections.find(kPathsSection); found != sections.end()) {
     paths = std::move(found->second);
@@ -104,12 +102,12 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
       server_root.IsEmpty() ? QwReadServerRoot(provider, user, root).value_or("") : server_root);
   if (!server.IsEmpty()) context.SetValue(kContextSection, "QorServer", server);
 
-  const QxStr app_data = pending::QwPathAddBackslash(ZkcGetAppDataDir(IsSystemUser(user)));
+  const QxStr app_data = QwPathAddBackslash(ZkcGetAppDataDir(IsSystemUser(user)));
   context.SetValue(kContextSection, "DirUserServer",
                    app_data + kProductFolder + provider + '\\' + user + '\\');
 
   QxStr profile = QwGetDirMacroValue(kMacroCommonAppData);
-  if (!profile.IsEmpty()) profile = pending::QwPathAddBackslash(profile) + kProductFolder;
+  if (!profile.IsEmpty()) profile = QwPathAddBackslash(profile) + kProductFolder;
   profile += provider + '\\';
   context.SetValue(kContextSection, "DirSysProfile_Old", profile + kOldSystemProfile + '\\');
   context.SetValue(kContextSection, "DirSysProfile", profile + QwGetSystemAccountName() + '\\');
@@ -121,7 +119,7 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
 
 QxStr QwNormalizeServerRoot(QxStr text) {
   text.Trim().Replace('/', '\\');
-  return text.IsEmpty() ? text : pending::QwPathAddBackslash(text);
+  return text.IsEmpty() ? text : QwPathAddBackslash(text);
 }
 
 std::optional<QxStr> QwReadServerRoot(const QxStr& provider_id, const QxStr& user_name, HKEY root,

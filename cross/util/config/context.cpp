@@ -3,7 +3,6 @@
 #include <mutex>
 #include <utility>
 
-#include "cross/util/config/pending.h"
 #include "cross/util/system/critical_section.h"
 #include "cross/util/system/sid.h"
 #include "cross/util/system/user_identity.h"
@@ -18,7 +17,6 @@ constexpr char kSidKey[] = "SID";
 constexpr char kEncodingKey[] = "Encoding";
 constexpr char kProviderIdKey[] = "ProviderId";
 constexpr char kAnsiEncoding[] = "MB";
-constexpr DWORD kMaxUserNameLength = 260;
 
 struct Contexts {
   CriticalSection lock;
@@ -138,9 +136,7 @@ QxStr ZkcGetUserName() {
 QxStr ZkcGetOSUserName() {
   QxStr name = ZkcGetContextValue(kOSUserNameKey);
   if (name.IsEmpty()) {
-    DWORD size = kMaxUserNameLength;
-    const bool found = GetUserNameA(name.GetBuffer(size), &size);
-    name.ReleaseBuffer(found ? kNotFound : 0);
+    name = QwGetProcessUserName().value_or("");
     if (name.IsEmpty()) name = QwGetSystemAccountName();
     ZkcSetContextValue(kOSUserNameKey, name);
   }

@@ -7,25 +7,23 @@
 #include <mutex>
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/pending.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
+#include "cross/util/files/temp_file.h"
 #include "cross/util/system/critical_section.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
 
 constexpr char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
-constexpr char kShellFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr char kNtCurrentVersionKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion";
-constexpr char kProductFolder[] = "Vantrell\\";
 constexpr char kSysnative[] = "Sysnative";
 constexpr char kCommonFiles[] = "\\Common Files";
 constexpr std::string_view kX86Tail = "x86)";
 constexpr std::size_t kMaxValueSize = MAX_PATH;
-// Set in GetVersion's answer on Windows 9x.
-constexpr DWORD kWindows9xBit = 0x80000000;
 
 // Where a row's value is read: the machine's CurrentVersion key (A), the user's shell folders
 // (U), or the machine's shell folders (M) with the user's as a fallback. The other rows are worked
@@ -124,7 +122,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
     case kMacroWindows: return NonEmpty(facts.windows_dir);
     case kMacroSystem: return NonEmpty(facts.system_dir);
     case kMacroSystemNative:
-      if (facts.has_sysnative) return pending::QwPathAddBackslash(facts.windows_dir) + kSysnative;
+      if (facts.has_sysnative) return QwPathAddBackslash(facts.windows_dir) + kSysnative;
       return NonEmpty(facts.system_dir);
     case kMacroTemp: return facts.temp_dir;
     // Outside WOW64 the folders have one form only.
@@ -139,7 +137,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
     case kMacroCommonAppData: {
       auto value = ReadValue(keys.m, row.value_name);
       if (!value) value = ReadValue(keys.u, row.value_name);
-      if (value && pending::QwDirectoryExists(*value)) return value;
+      if (value && QwDirectoryExists(*value)) return value;
       return facts.shell_common_appdata;
     }
     case kMacroUser: return facts.user_name;
@@ -156,7 +154,7 @@ std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFact
                                                         : ReadValue(keys.u, "Local AppData");
       if (!value || value->IsEmpty()) value = ReadValue(keys.u, "AppData");
       if (!value || value->IsEmpty()) return std::nullopt;
-      return pending::QwPathAddBackslash(*value) + kProductFolder;
+      return QwPathAddBackslash(*value) + kProductFolder;
     }
   }
   return std::nullopt;
@@ -255,15 +253,14 @@ void QwDirMacroTable::AddEntry(unsigned id, QxStr search, QxStr replacement) {
 QwDirMacroFacts QwGetDirMacroFacts() {
   QwDirMacroFacts facts;
   facts.wow64 = QwRegIsWow64();
-  facts.has_sysnative = pending::HasSysnative();
-  facts.nt = !(GetVersion() & kWindows9xBit);
+  facts.has_sysnative = QwHasSysnative();
+  facts.nt = QwIsNT();
   facts.runs_as_system = QwIsRunningAsSystem();
   facts.user_root = ZkcGetUserRoot();
   facts.windows_dir = ReadWindowsDirectory();
   facts.system_dir = ReadDirectory(GetSystemDirectoryA);
-  // TODO: switch to QwGetTempRoot of the files folder, which must be there for "%TEMP%" to count.
-  facts.temp_dir =
-      NonEmpty(ReadDirectory([](char* path, UINT size) { return GetTempPathA(size, path); }));
+  // "%TEMP%" counts only while its directory is there.
+  if (const QxStr temp = QwGetTempRoot(); QwDirectoryExists(temp)) facts.temp_dir = temp;
   facts.user_name = ZkcGetUserName();
   DWORD size = kMaxValueSize;
   if (GetComputerNameA(facts.machine_name.GetBuffer(size), &size)) {
@@ -363,7 +360,7 @@ std::optional<QxStr> QwMapProgramFilesMacro(std::string_view expanded, std::stri
   if (is("%winsysnative%")) {
     const QxStr windows = ReadWindowsDirectory();
     if (windows.IsEmpty()) return std::nullopt;
-    return pending::QwPathAddBackslash(windows) + kSysnative + '\\';
+    return QwPathAddBackslash(windows) + kSysnative + '\\';
   }
   return std::nullopt;
 }

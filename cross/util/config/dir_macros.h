@@ -12,6 +12,12 @@
 
 #include "cross/util/text/qx_str.h"
 
+// Where Windows keeps the well-known folders of the machine and of each user.
+inline constexpr char kShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// The product's own folder inside a folder of application data or a profile.
+inline constexpr char kProductFolder[] = "Vantrell\\";
+
 // A macro's id is its row in the built-in table.
 enum QwDirMacroId : unsigned {
   kMacroWindows,                // "%windir%"

@@ -4,8 +4,8 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/dir_macros.h"
-#include "cross/util/config/pending.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/files/guid_string.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::optional<QxStr> ZkcReadMacId(bool regenerate, MacIdName name_kind) {
     place = Place::kClassesRoot;
   }
   if (!regenerate && (place == Place::kUserRoot || place == Place::kMachine)) return id;
-  if (place == Place::kNowhere || regenerate) id = pending::QwNewGuidString(true);
+  if (place == Place::kNowhere || regenerate) id = QwNewGuidString(true);
   if (id->IsEmpty()) return std::nullopt;
 
   // The machine's key serves every user, so an id goes there unless it was the user's own.

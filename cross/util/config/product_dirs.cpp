@@ -4,8 +4,10 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/dir_macros.h"
-#include "cross/util/config/pending.h"
 #include "cross/util/config/settings.h"
+#include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/multibyte.h"
 
@@ -67,7 +69,7 @@ QxStr FindDir(std::string_view name) {
     if (const char* suffix = FindSuffix(name, kProgramDirs)) return *root + suffix;
     if (EqualsNoCase(name, "DirSysLastRun")) {
       const QxStr old_profile = ZkcGetContextValue("DirSysProfile_Old");
-      if (pending::QwDirectoryExists(old_profile)) return old_profile;
+      if (QwDirectoryExists(old_profile)) return old_profile;
       return ZkcGetContextValue("DirSysProfile") + "state\\lastrun\\";
     }
     return *root;
@@ -91,12 +93,12 @@ std::optional<QxStr> QwGetProgramRoot() {
       root.IsEmpty()) {
     return std::nullopt;
   }
-  return pending::QwPathAddBackslash(root);
+  return QwPathAddBackslash(root);
 }
 
 bool QwGetDir(std::string_view name, QxStr& dir, bool create, std::size_t size) {
   dir = FindDir(name);
   if (dir.GetLength() >= size) dir.Empty();
   if (dir.IsEmpty()) return false;
-  return !create || pending::QwCreateDirectoryPath(dir);
+  return !create || QwCreateDirectoryPath(dir);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cross/util/system/dynamic_library.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/text/converted_text.h"
 
 namespace {
@@ -29,15 +30,7 @@ LSTATUS InView(HKEY root, std::wstring_view path, REGSAM access, QwRegView view,
 
 }  // namespace
 
-bool QwRegIsWow64() {
-  static const bool wow64 = [] {
-    const DynamicLibrary kernel = DynamicLibrary::LoadSystem("kernel32.dll");
-    const auto ask = kernel.Find<decltype(IsWow64Process)>("IsWow64Process");
-    BOOL answer = FALSE;
-    return ask && ask(GetCurrentProcess(), &answer) && answer;
-  }();
-  return wow64;
-}
+bool QwRegIsWow64() { return CachedOsVersion().wow64; }
 
 LSTATUS QwRegApplyView(REGSAM& access, QwRegView view, bool wow64) {
   if (access & kViewBits) return ERROR_SUCCESS;

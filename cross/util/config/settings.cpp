@@ -9,7 +9,6 @@ namespace {
 constexpr char kUsersKey[] = "\\users\\";
 constexpr std::size_t kMaxKeyPathLength = MAX_PATH - 1;
 constexpr std::size_t kMaxBoolSize = MAX_PATH;
-constexpr DWORD kMaxAccountNameLength = 260;
 
 QxStr ProviderUserPath(const QxStr& provider_id, const QxStr& user_name) {
   return kProviderListKey + provider_id + kUsersKey + user_name;
@@ -45,10 +44,7 @@ LSTATUS QwGetSettingsKeyPath(const QxStr& section, QxStr& path, SettingsScope sc
 }
 
 bool QwSettingsIsSystemUser() {
-  QxStr name;
-  DWORD size = kMaxAccountNameLength;
-  const bool found = GetUserNameA(name.GetBuffer(size), &size);
-  name.ReleaseBuffer(found ? kNotFound : 0);
+  const QxStr name = QwGetProcessUserName().value_or("");
   return name.IsEmpty() || EqualsNoCase(name, QwGetSystemAccountName());
 }
 

@@ -4,8 +4,8 @@
 #include <ranges>
 
 #include "cross/util/config/context.h"
+#include "cross/util/files/replacement_file.h"
 #include "cross/util/keyvalue/text_lines.h"
-#include "cross/util/location/replace_file.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -69,7 +69,7 @@ void QxReadTableRows(FILE* file, char delimiter, QxKVListMap& table, Encoding en
 
 bool QxWriteTableFile(const QxStr& path, char delimiter, const QxKVListMap& table,
                       const std::optional<QxTableHeader>& header) {
-  return QxReplaceFileWith(path, [&](const QxStr& beside) {
+  return QwReplaceFileWith(path, [&](const QxStr& beside) {
     Encoding encoding = ZkcGetEncoding();
     UniqueFile file = QwOpenTextFile(beside, "w", &encoding);
     if (!file) return false;

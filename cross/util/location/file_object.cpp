@@ -2,7 +2,7 @@
 
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/location/replace_file.h"
+#include "cross/util/files/replacement_file.h"
 #include "cross/util/text/hex.h"
 
 namespace {
@@ -52,7 +52,7 @@ std::optional<WIN32_FIND_DATAA> FindData(const QxStr& path) {
 // the plain copy, whose fallbacks know those cases and which reports them.
 bool CopyIntoPlace(const QxStr& source, const QxStr& destination, unsigned flags) {
   std::optional<DWORD> copy_error;
-  const bool placed = QxReplaceFileWith(destination, [&](const QxStr& beside) {
+  const bool placed = QwReplaceFileWith(destination, [&](const QxStr& beside) {
     if (CopyFileA(source.c_str(), beside.c_str(), FALSE)) return true;
     copy_error = GetLastError();
     return false;

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cross/util/config/dir_macros.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/files/path.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -60,7 +61,7 @@ bool QwGetLocalHostFqdn(QxStr& name, std::size_t size) {
 }
 
 LocationHost QwGetLocationHost(std::string_view location) {
-  QxStr source = pending::GetLocationSource(location);
+  QxStr source = QwSplitLocation(location).source;
   if (source.IsEmpty()) source = CutToLength(location, kMaxHostText);
   source.TrimLeft('\\');
   LocationHost result;
@@ -76,7 +77,7 @@ LocationHost QwGetLocationHost(std::string_view location) {
 
 bool QwIsLocalHost(std::string_view location) {
   const QxStr host = QwGetLocationHost(location).host;
-  if (host.CompareNoCase(pending::GetMachineName()) == 0) return true;
+  if (host.CompareNoCase(QwGetMachineName()) == 0) return true;
   QxStr name;
   {
     const ErrorMark mark;
@@ -93,5 +94,5 @@ bool QwIsLocalHost(std::string_view location) {
 }
 
 bool QwIsLocalUrl(std::string_view location) {
-  return pending::IsUrl(location, /*allow_file=*/true) && QwIsLocalHost(location);
+  return QwIsUrl(location, /*no_file=*/false) && QwIsLocalHost(location);
 }

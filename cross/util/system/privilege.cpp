@@ -2,10 +2,10 @@
 
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/system/handle.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 
 bool QwEnablePrivilege(const char* privilege, bool enable) {
-  if (!pending::IsNT()) return true;
+  if (!QwIsNT()) return true;
   UniqueHandle token;
   TOKEN_PRIVILEGES change = {};
   change.PrivilegeCount = 1;

@@ -7,6 +7,7 @@
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/system/dynamic_library.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/system/process_list.h"
 #include "cross/util/system/system_path_map.h"
 
@@ -142,9 +143,9 @@ bool CreateAsCaller(const Launch& launch) {
                           "called");
     creation_flags |= CREATE_UNICODE_ENVIRONMENT;
   }
-  if (const char* desktop =
-          QwPickFallbackDesktop(launch.run_flags, pending::GetOsVersionCode(),
-                                [] { return QwGetExplorerProcessId().has_value(); })) {
+  if (const char* desktop = QwPickFallbackDesktop(launch.run_flags, QwGetOsVersionEx(), [] {
+        return QwGetExplorerProcessId().has_value();
+      })) {
     launch.startup_info->lpDesktop = const_cast<char*>(desktop);
   }
   if (!CreateProcessA(launch.application, launch.command_line, launch.process_attributes,
@@ -185,7 +186,7 @@ bool CreateProcessVariantWrapper(const char* application, char* command_line,
   std::optional<QxStr> mapped_application;
   std::optional<QxStr> mapped_directory;
   std::string mapped_command_line;
-  if (pending::IsWow64()) {
+  if (QwIsWow64()) {
     if (application) mapped_application = QwSysnativeToSystem32(application, PathText::kSinglePath);
     if (directory) mapped_directory = QwSysnativeToSystem32(directory, PathText::kSinglePath);
     if (command_line) {
@@ -208,7 +209,7 @@ bool CreateProcessVariantWrapper(const char* application, char* command_line,
   const Launch launch{application,     command_line,   process_attributes, thread_attributes,
                       inherit_handles, creation_flags, directory,          startup_info,
                       process_info,    run_flags};
-  if ((run_flags & kRunAsConsoleUser) && pending::GetOsVersionCode() >= pending::kOsWinXP &&
+  if ((run_flags & kRunAsConsoleUser) && QwGetOsVersionEx() >= kOsWinXp &&
       QwIsProcessAccountMemberOfTCB() && CreateAsConsoleUser(launch)) {
     return true;
   }

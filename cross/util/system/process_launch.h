@@ -5,7 +5,7 @@
 #include "cross/util/system/win32.h"
 
 #include "cross/util/system/handle.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/system/run_flags.h"
 
 // CreateProcessA's arguments without an environment (the child inherits this one), and the run
@@ -31,10 +31,9 @@ inline constexpr char kLogonDesktop[] = "winsta0\\winlogon";
 // The desktop for CreateProcessA, which matters before Vista only, for a child meant for the
 // console user: the user's while someone is logged on. Null leaves it to the system.
 template <class ExplorerRunning>
-const char* QwPickFallbackDesktop(DWORD run_flags, unsigned os_version_code,
+const char* QwPickFallbackDesktop(DWORD run_flags, int os_version_code,
                                   ExplorerRunning explorer_running) {
   constexpr DWORD kConsoleUser = kRunAsConsoleUser | kRunConsoleSession;
-  if (os_version_code >= pending::kOsVista || (run_flags & kConsoleUser) != kConsoleUser)
-    return nullptr;
+  if (os_version_code >= kOsVista || (run_flags & kConsoleUser) != kConsoleUser) return nullptr;
   return explorer_running() ? kUserDesktop : kLogonDesktop;
 }

@@ -8,7 +8,7 @@
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/system/dynamic_library.h"
 #include "cross/util/system/handle.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -95,7 +95,7 @@ std::optional<QxStrSet> ListWithPsapi() {
 }  // namespace
 
 std::optional<QxStrSet> QwGetProcessList() {
-  static const bool nt = pending::IsNT();
+  static const bool nt = QwIsNT();
   return QwGetProcessList(nt ? ProcessListWay::kPsapi : ProcessListWay::kToolhelp);
 }
 

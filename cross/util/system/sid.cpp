@@ -1,7 +1,7 @@
 #include "cross/util/system/sid.h"
 
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/system/user_identity.h"
 
 std::optional<Bytes> QwGetAccountSid(const QxStr& account) {
@@ -45,7 +45,7 @@ std::optional<QxStr> QwSidToText(PSID sid) {
 }
 
 std::optional<QxStr> QwGetAccountSidText(const QxStr& account) {
-  if (!pending::IsNT()) {
+  if (!QwIsNT()) {
     const std::size_t backslash = account.ReverseFind('\\');
     const std::string_view name =
         backslash == kNotFound ? account.View() : account.View().substr(backslash + 1);

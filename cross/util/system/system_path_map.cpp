@@ -2,13 +2,15 @@
 
 #include "cross/util/system/win32.h"
 
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
+#include "cross/util/text/command_line.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
 
-constexpr std::size_t kMaxEntries = 100;
-constexpr std::size_t kMaxCommandLine = 4096 - 1;
+constexpr std::size_t kMaxEntries = kMaxCommandLineArguments;
+// The splitter's capacity without the terminator.
+constexpr std::size_t kMaxCommandLine = kMaxCommandLineCharacters - 1;
 
 QxStr GetEnvironment(const char* name) {
   const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
@@ -37,7 +39,7 @@ std::optional<QxStr> ReplaceInCommandLine(std::string_view line, std::string_vie
                                           std::string_view replacement) {
   // The splitter's capacity: a longer line would come back cut short.
   if (line.size() > kMaxCommandLine) return std::nullopt;
-  std::vector<QxStr> entries = pending::SplitCommandLine(line, kMaxEntries);
+  std::vector<QxStr> entries = QwSplitCommandLine(line, kMaxEntries).arguments;
   bool changed = false;
   for (QxStr& entry : entries) {
     if (entry.Find(' ') != kNotFound) entry = QxStr::Format("\"%s\"", entry.c_str());
@@ -72,13 +74,13 @@ std::optional<QxStr> QwRewritePathInCommandLine(std::string_view text, std::stri
 }
 
 std::optional<QxStr> QwSysnativeToSystem32(std::string_view text, PathText kind) {
-  if (pending::HasSysnative()) return std::nullopt;
+  if (QwHasSysnative()) return std::nullopt;
   const SystemPaths& paths = QwGetSystemPaths();
   return QwRewritePathInCommandLine(text, paths.sysnative, paths.system32, kind);
 }
 
 std::optional<QxStr> QwSystem32ToSysnative(std::string_view text, PathText kind) {
-  if (!pending::HasSysnative()) return std::nullopt;
+  if (!QwHasSysnative()) return std::nullopt;
   const SystemPaths& paths = QwGetSystemPaths();
   return QwRewritePathInCommandLine(text, paths.system32, paths.sysnative, kind);
 }

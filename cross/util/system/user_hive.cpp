@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <mutex>
 
+#include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/system/critical_section.h"
-#include "cross/util/system/pending_context.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 #include "cross/util/system/privilege.h"
 #include "cross/util/system/sid.h"
 #include "cross/util/system/user_identity.h"
+#include "cross/util/text/string_set.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr char kDefaultUserKey[] = ".Default";
 constexpr char kRestorePrivilege[] = "SeRestorePrivilege";
 
 QxStr ProfileKeyPath(const QxStr& sid_text) {
-  return (pending::IsNT() ? kNtProfileList : k9xProfileList) + sid_text;
+  return (QwIsNT() ? kNtProfileList : k9xProfileList) + sid_text;
 }
 
 std::optional<QxStr> ExpandEnvironment(const QxStr& text) {
@@ -55,8 +56,11 @@ class RestorePrivilege {
   const ScopedPrivilege privilege_{kRestorePrivilege};
 };
 
-QxStr FormatRoot(HKEY root) {
-  return QxStr::Format("%d", static_cast<int>(reinterpret_cast<INT_PTR>(root)));
+// The hives that this process loaded, which alone it may unload: a hive loaded by the system,
+// such as that of the user who is logged on, belongs to every process of the session.
+QxStrSet& LoadedHives() {
+  static QxStrSet hives;
+  return hives;
 }
 
 }  // namespace
@@ -68,34 +72,46 @@ std::optional<QxStr> QwGetUserHiveFile(const QxStr& sid_text) {
   if (!profile) return std::nullopt;
   std::optional<QxStr> path = ExpandEnvironment(*profile);
   if (!path || IsExistingFile(*path)) return path;
-  *path += pending::IsNT() ? kNtHiveName : k9xHiveName;
+  *path += QwIsNT() ? kNtHiveName : k9xHiveName;
   if (path->GetLength() >= MAX_PATH) return std::nullopt;
   return path;
 }
 
 bool QwLoadUserHive(const QxStr& /*user_name*/) {
+  const std::scoped_lock lock(SwitchLock());
   const RestorePrivilege restore;
-  const QxStr sid_text = pending::GetCurrentUserSid();
+  const QxStr sid_text = QwGetCurrentUserSid();
+  // A hive in place is the system's, such as that of the user who is logged on: loading its file
+  // over it again would take it from every process of the session.
+  if (!sid_text.IsEmpty() && RegKey::Open(HKEY_USERS, sid_text, KEY_READ)) return true;
   const std::optional<QxStr> hive = QwGetUserHiveFile(sid_text);
-  return hive && RegLoadKeyA(HKEY_USERS, sid_text.c_str(), hive->c_str()) == ERROR_SUCCESS;
+  if (!hive || RegLoadKeyA(HKEY_USERS, sid_text.c_str(), hive->c_str()) != ERROR_SUCCESS) {
+    return false;
+  }
+  LoadedHives().Add(sid_text);
+  return true;
 }
 
 bool QwUnloadUserHive(const QxStr& /*user_name*/) {
+  const std::scoped_lock lock(SwitchLock());
+  const QxStr sid_text = QwGetCurrentUserSid();
+  if (!LoadedHives().Contains(sid_text)) return false;
   const RestorePrivilege restore;
-  const QxStr sid_text = pending::GetCurrentUserSid();
-  return !sid_text.IsEmpty() && RegUnLoadKeyA(HKEY_USERS, sid_text.c_str()) == ERROR_SUCCESS;
+  if (RegUnLoadKeyA(HKEY_USERS, sid_text.c_str()) != ERROR_SUCCESS) return false;
+  LoadedHives().Remove(sid_text);
+  return true;
 }
 
 std::optional<QxStr> QwGetUserHiveKeyName() {
   if (!QwUserProfilesEnabled()) return QxStr::Format("HKU\\%s", kDefaultUserKey);
-  const QxStr sid_text = pending::GetCurrentUserSid();
+  const QxStr sid_text = QwGetCurrentUserSid();
   if (sid_text.IsEmpty()) return std::nullopt;
   return QxStr::Format("HKU\\%s", sid_text.c_str());
 }
 
 bool QwSetOSUserName(const QxStr& sid_text) {
-  if (!pending::IsNT()) {
-    pending::SetContextValue("OSUserName", sid_text);
+  if (!QwIsNT()) {
+    ZkcSetContextValue("OSUserName", sid_text);
     return true;
   }
   const std::optional<RegValue> sid =
@@ -105,28 +121,22 @@ bool QwSetOSUserName(const QxStr& sid_text) {
   Bytes copy = sid->data;
   copy.resize(std::max<std::size_t>(copy.size(), SECURITY_MAX_SID_SIZE));
   if (!IsValidSid(copy.data()) || GetLengthSid(copy.data()) > sid->data.size()) return false;
-  char name[kMaxUserName] = {};
-  char domain[kMaxUserName] = {};
-  DWORD name_size = sizeof name;
-  DWORD domain_size = sizeof domain;
-  SID_NAME_USE use;
-  if (!LookupAccountSidA(nullptr, copy.data(), name, &name_size, domain, &domain_size, &use)) {
-    return false;
-  }
-  pending::SetContextValue("OSUserName", name);
+  const std::optional<TokenAccount> account = QwLookUpAccount(copy.data());
+  if (!account) return false;
+  ZkcSetContextValue("OSUserName", account->name);
   return true;
 }
 
 bool QwUnloadCurrentUserHive() {
   const std::scoped_lock lock(SwitchLock());
-  const HKEY root = pending::GetUserRoot();
+  const HKEY root = ZkcGetUserRoot();
   if (root != HKEY_CURRENT_USER) {
     RegFlushKey(root);
     RegCloseKey(root);
-    QwUnloadUserHive(pending::GetContextValue("UserName"));
+    QwUnloadUserHive(ZkcGetContextValue("UserName"));
   }
   for (const char* key : {"UserName", "OSUserName", "HKCU", "HKLM"}) {
-    pending::SetContextValue(key, {});
+    ZkcSetContextValue(key, {});
   }
   return true;
 }
@@ -134,13 +144,13 @@ bool QwUnloadCurrentUserHive() {
 bool QwSetCurrentUser(const QxStr& user_name) {
   const std::scoped_lock lock(SwitchLock());
   const UserIdType kind = QwGetUserIdType();
-  if (kind == UserIdType::kSystem || user_name.CompareNoCase(pending::GetUserName()) == 0) {
+  if (kind == UserIdType::kSystem || user_name.CompareNoCase(ZkcGetUserName()) == 0) {
     return true;
   }
   QxTrace::TraceDetail(kTraceErrors, "QwSetCurrentUser[%lx]: userName = %s\n", GetCurrentThreadId(),
                        user_name.c_str());
   if (!QwUserProfilesEnabled()) {
-    pending::SetContextValue("UserName", user_name);
+    ZkcSetContextValue("UserName", user_name);
     return true;
   }
   QwUnloadCurrentUserHive();
@@ -148,18 +158,18 @@ bool QwSetCurrentUser(const QxStr& user_name) {
   // A Windows account has a SID of its own, which the hive and the key below belong to. The names
   // of the other networks are no Windows accounts, so theirs is the SID of the process's user.
   const bool windows_account = kind == UserIdType::kWindows;
-  const QxStr sid_text = windows_account ? QwGetAccountSidText(user_name).value_or(QxStr())
-                                         : pending::GetCurrentUserSid();
-  if (windows_account) pending::SetContextValue("SID", sid_text);
+  const QxStr sid_text =
+      windows_account ? QwGetAccountSidText(user_name).value_or(QxStr()) : QwGetCurrentUserSid();
+  if (windows_account) ZkcSetContextValue("SID", sid_text);
   const auto fail = [&](auto report) {
     report();
-    if (windows_account) pending::SetContextValue("SID", {});
+    if (windows_account) ZkcSetContextValue("SID", {});
     return false;
   };
   if (sid_text.IsEmpty()) return fail([&] { QxRaiseError(kErrNoSidForUser, user_name); });
 
-  if (!pending::IsNT() && sid_text.CompareNoCase(pending::GetOSUserName()) == 0) {
-    pending::SetContextValue("UserName", user_name);
+  if (!QwIsNT() && sid_text.CompareNoCase(ZkcGetOSUserName()) == 0) {
+    ZkcSetContextValue("UserName", user_name);
     return true;
   }
   QwSetOSUserName(sid_text);
@@ -169,7 +179,7 @@ bool QwSetCurrentUser(const QxStr& user_name) {
   if (QwRegOpenKeyEx(HKEY_USERS, sid_text, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
     return fail([&] { QxRaiseError(kErrNoKeyForSid, user_name, sid_text); });
   }
-  pending::SetContextValue("HKCU", FormatRoot(key));
-  pending::SetContextValue("UserName", user_name);
+  ZkcSetContextValue("HKCU", ZkcFormatUserRoot(key));
+  ZkcSetContextValue("UserName", user_name);
   return true;
 }

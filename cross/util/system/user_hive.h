@@ -16,6 +16,7 @@
 std::optional<QxStr> QwGetUserHiveFile(const QxStr& sid_text);
 
 // Both work on the hive of the context's current user, whose SID text they take from the context.
+// Only a hive that this process loaded is unloaded again.
 bool QwLoadUserHive(const QxStr& user_name);
 bool QwUnloadUserHive(const QxStr& user_name);
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "cross/util/config/reg_key.h"
+#include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/system/handle.h"
 #include "cross/util/system/network_user.h"
-#include "cross/util/system/pending_context.h"
-#include "cross/util/system/pending_platform.h"
+#include "cross/util/system/os_version.h"
 
 namespace {
 
@@ -18,13 +18,6 @@ constexpr char kLogonKey[] = "Network\\Logon";
 constexpr char kNetworkProviderKey[] =
     "System\\CurrentControlSet\\Services\\MSNP32\\NetworkProvider";
 
-std::optional<QxStr> GetProcessUserName() {
-  char name[kMaxUserName] = {};
-  DWORD size = sizeof name;
-  if (!GetUserNameA(name, &size)) return std::nullopt;
-  return QxStr(name);
-}
-
 QxStr LookUpSystemAccountName() {
   SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
   UniqueResource<PSID, FreeSid> sid;
@@ -32,21 +25,16 @@ QxStr LookUpSystemAccountName() {
                                 sid.Put())) {
     return kSystemAccountFallback;
   }
-  char name[kMaxUserName] = {};
-  char domain[kMaxUserName] = {};
-  DWORD name_size = sizeof name;
-  DWORD domain_size = sizeof domain;
-  SID_NAME_USE use;
-  if (!LookupAccountSidA(nullptr, sid.Get(), name, &name_size, domain, &domain_size, &use)) {
-    return kSystemAccountFallback;
-  }
-  return name;
+  const std::optional<TokenAccount> account = QwLookUpAccount(sid.Get());
+  return account ? account->name : QxStr(kSystemAccountFallback);
 }
 
 }  // namespace
 
 UserIdType QwGetUserIdType() {
-  switch (pending::GetMachineSettingsDword("General", "UserIdType").value_or(0)) {
+  DWORD type = 0;
+  QwGetMachineSettingsDword("General", "UserIdType", type);
+  switch (type) {
     case static_cast<DWORD>(UserIdType::kNetWare): return UserIdType::kNetWare;
     case static_cast<DWORD>(UserIdType::kVines): return UserIdType::kVines;
     case static_cast<DWORD>(UserIdType::kSystem): return UserIdType::kSystem;
@@ -69,11 +57,18 @@ bool QwGetUserName(QxStr& name, std::size_t size) {
     case UserIdType::kNetWare: found = QwGetNdsUserName(kMaxUserName); break;
     case UserIdType::kVines: found = QwGetVinesUserName(); break;
     case UserIdType::kSystem: found = QwGetSystemAccountName(); break;
-    case UserIdType::kWindows: found = GetProcessUserName(); break;
+    case UserIdType::kWindows: found = QwGetProcessUserName(); break;
   }
   QxTrace::TraceDetail(kTraceErrors, "QwGetUserName[%lx]: userName = %s\n", GetCurrentThreadId(),
                        found.value_or(QxStr()).c_str());
   return QwPickUserName(found, size, name);
+}
+
+std::optional<QxStr> QwGetProcessUserName() {
+  char name[kMaxUserName] = {};
+  DWORD size = sizeof name;
+  if (!GetUserNameA(name, &size)) return std::nullopt;
+  return QxStr(name);
 }
 
 const QxStr& QwGetSystemAccountName() {
@@ -82,8 +77,20 @@ const QxStr& QwGetSystemAccountName() {
 }
 
 bool QwIsRunningAsSystem() {
-  const std::optional<QxStr> name = GetProcessUserName();
+  const std::optional<QxStr> name = QwGetProcessUserName();
   return name && name->CompareNoCase(QwGetSystemAccountName()) == 0;
+}
+
+std::optional<TokenAccount> QwLookUpAccount(PSID sid) {
+  char name[kMaxUserName] = {};
+  char domain[kMaxUserName] = {};
+  DWORD name_size = sizeof name;
+  DWORD domain_size = sizeof domain;
+  SID_NAME_USE use;
+  if (!LookupAccountSidA(nullptr, sid, name, &name_size, domain, &domain_size, &use)) {
+    return std::nullopt;
+  }
+  return TokenAccount{name, domain};
 }
 
 std::optional<TokenAccount> QwGetTokenAccount() {
@@ -98,21 +105,12 @@ std::optional<TokenAccount> QwGetTokenAccount() {
   if (!GetTokenInformation(token.Get(), TokenUser, user.data(), kTokenInformationSize, &size)) {
     return std::nullopt;
   }
-  char name[kMaxUserName] = {};
-  char domain[kMaxUserName] = {};
-  DWORD name_size = sizeof name;
-  DWORD domain_size = sizeof domain;
-  SID_NAME_USE use;
-  const PSID sid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
-  if (!LookupAccountSidA(nullptr, sid, name, &name_size, domain, &domain_size, &use)) {
-    return std::nullopt;
-  }
-  return TokenAccount{name, domain};
+  return QwLookUpAccount(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
 }
 
 QxStr QwGetUserDomain() {
   std::optional<QxStr> domain;
-  if (pending::IsNT()) {
+  if (QwIsNT()) {
     if (const std::optional<TokenAccount> account = QwGetTokenAccount()) domain = account->domain;
   } else {
     domain = RegKey::Open(HKEY_LOCAL_MACHINE, kNetworkProviderKey, KEY_READ)
@@ -122,7 +120,7 @@ QxStr QwGetUserDomain() {
 }
 
 bool QwUserProfilesEnabled() {
-  if (pending::IsNT()) return true;
+  if (QwIsNT()) return true;
   return RegKey::Open(HKEY_LOCAL_MACHINE, kLogonKey, KEY_READ)
       .ReadDword("UserProfiles")
       .value_or(0);

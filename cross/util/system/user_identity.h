@@ -25,6 +25,9 @@ bool QwGetUserName(QxStr& name, std::size_t size = kMaxUserName);
 // The decision of QwGetUserName, given what the look-up found.
 bool QwPickUserName(const std::optional<QxStr>& found, std::size_t size, QxStr& name);
 
+// The account that the process runs as; none when Windows can't tell.
+std::optional<QxStr> QwGetProcessUserName();
+
 // The local name of S-1-5-18, or "SYSTEM"; looked up once.
 const QxStr& QwGetSystemAccountName();
 bool QwIsRunningAsSystem();
@@ -34,6 +37,8 @@ struct TokenAccount {
   QxStr domain;
 };
 
+// The account that a SID names on this machine; none when it names none.
+std::optional<TokenAccount> QwLookUpAccount(PSID sid);
 // Of the thread's token, or of the process's when the thread has none.
 std::optional<TokenAccount> QwGetTokenAccount();
 

@@ -1,7 +1,5 @@
 #include "cross/util/text/encoding.h"
 
-Encoding QxContextEncoding() { return Encoding::kUtf8; }
-
 const char* CharsetOfLocale(LCID locale) {
   switch (locale) {
     case MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL): return "BIG5";

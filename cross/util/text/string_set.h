@@ -22,6 +22,7 @@ class QxStrSet {
   }
 
   bool Contains(std::string_view text) const { return texts_.contains(text); }
+  bool Remove(std::string_view text) { return texts_.erase(QxStr(text)) > 0; }
   bool IsEmpty() const { return texts_.empty(); }
   std::size_t GetCount() const { return texts_.size(); }
   std::size_t GetDuplicateCount() const { return duplicates_; }

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdarg>
 
+#include "cross/util/config/context.h"
+#include "cross/util/files/file_utils.h"
+#include "cross/util/files/temp_file.h"
 #include "cross/util/text/converted_text.h"
 
 namespace {
@@ -16,7 +19,6 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 constexpr std::size_t kUtf8LeadLookBack = 4;
-constexpr char kTempPrefix[] = "_tf";
 
 unsigned Byte(char ch) { return static_cast<unsigned char>(ch); }
 
@@ -170,34 +172,6 @@ std::size_t WriteFormatted(FILE* file, Encoding encoding, const char* format, va
   return QwWriteText(QxStr::FormatV(format, arguments), file, encoding);
 }
 
-// A new empty file that goes when this does.
-// TODO: switch to QwTempFile once the system utilities are there.
-class ScratchFile {
- public:
-  ScratchFile() {
-    char folder[MAX_PATH + 1];
-    char name[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length > 0 && length < sizeof folder && GetTempFileNameA(folder, kTempPrefix, 0, name)) {
-      path_ = name;
-    }
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ~ScratchFile() {
-    if (!path_.IsEmpty()) DeleteFileA(path_.c_str());
-  }
-
-  const QxStr& GetPath() const { return path_; }
-
- private:
-  QxStr path_;
-};
-
-// TODO: switch to QwCopyFile once the file utilities are there.
-bool CopyOver(const QxStr& source, const QxStr& destination) {
-  return CopyFileA(source.c_str(), destination.c_str(), FALSE);
-}
-
 }  // namespace
 
 UniqueFile QwOpenTextFile(const QxStr& path, const char* mode, Encoding* encoding,
@@ -278,7 +252,7 @@ std::size_t QwFilePrintf(FILE* file, Encoding encoding, const char* format, ...)
 std::size_t QwFilePrintf(FILE* file, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const std::size_t written = WriteFormatted(file, QxContextEncoding(), format, arguments);
+  const std::size_t written = WriteFormatted(file, ZkcGetEncoding(), format, arguments);
   va_end(arguments);
   return written;
 }
@@ -286,7 +260,7 @@ std::size_t QwFilePrintf(FILE* file, const char* format, ...) {
 bool QwConvertTextFile(const QxStr& source, const QxStr& destination, Encoding encoding) {
   if (source.IsEmpty()) return false;
   const bool in_place = destination.IsEmpty() || destination == source;
-  const ScratchFile scratch;
+  const QwTempFile scratch;
   if (scratch.GetPath().IsEmpty()) return false;
 
   // Binary both ways, so that every line end comes out as it went in.
@@ -296,7 +270,7 @@ bool QwConvertTextFile(const QxStr& source, const QxStr& destination, Encoding e
   Encoding to = Normalized(encoding);
   if (from == to) {
     in.Reset();
-    return in_place || CopyOver(source, destination);
+    return in_place || QwCopyFile(source, destination);
   }
   UniqueFile out = QwOpenTextFile(scratch.GetPath(), "wb", &to);
   if (!out) return false;
@@ -307,7 +281,7 @@ bool QwConvertTextFile(const QxStr& source, const QxStr& destination, Encoding e
   whole &= !std::ferror(in.Get()) && std::fflush(out.Get()) == 0 && !std::ferror(out.Get());
   in.Reset();
   out.Reset();
-  return whole && CopyOver(scratch.GetPath(), in_place ? source : destination);
+  return whole && QwCopyFile(scratch.GetPath(), in_place ? source : destination);
 }
 
 QxStr QwReadTextFile(const QxStr& path) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cross/util/config/context.h"
 #include "cross/util/text/converted_text.h"
 #include "cross/util/text/multibyte.h"
 
@@ -57,4 +58,8 @@ QxStr QwUrlEncodeEx(std::string_view text, unsigned escape, Encoding encoding) {
     }
   }
   return out;
+}
+
+QxStr QwUrlEncodeEx(std::string_view text, unsigned escape) {
+  return QwUrlEncodeEx(text, escape, ZkcGetEncoding());
 }

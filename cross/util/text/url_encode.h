@@ -19,8 +19,9 @@ bool QwUrlNeedsEscape(char ch, unsigned escape);
 // Writes "%xx" with lower-case digits for each escaped byte. In UTF-8, the usual encoding, the
 // text is converted first and every byte from 0x80 up is escaped; in ANSI every byte of a
 // character from 0x80 up, and both bytes of a double-byte character, are.
-QxStr QwUrlEncodeEx(std::string_view text, unsigned escape,
-                    Encoding encoding = QxContextEncoding());
+QxStr QwUrlEncodeEx(std::string_view text, unsigned escape, Encoding encoding);
+// In the context's encoding.
+QxStr QwUrlEncodeEx(std::string_view text, unsigned escape);
 
 enum class Reserved { kKeep, kEscape };
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "cross/util/system/pending_context.h"
+#include "cross/util/config/context.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"
 
@@ -18,8 +18,8 @@ constexpr std::size_t kMaxProviderIdLength = MAX_PATH - 1;
 QxStr QwXMLExpandProviderId(std::string_view text) {
   // Most texts hold no macro, and they never need the context's lock.
   if (text.find(kProviderIdMacro) == std::string_view::npos) return text;
-  return QwXMLExpandProviderId(
-      text, CutToLength(pending::GetContextValue("ProviderId"), kMaxProviderIdLength));
+  return QwXMLExpandProviderId(text,
+                               CutToLength(ZkcGetContextValue("ProviderId"), kMaxProviderIdLength));
 }
 
 QxStr QwXMLExpandProviderId(std::string_view text, std::string_view provider_id) {

@@ -6,6 +6,7 @@
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/system/handle.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/unix_command.h"
 
@@ -160,12 +161,10 @@ TEST_F(Archive, FailedPackingKeepsTheOldCabinet) {
   EXPECT_EQ(QxCabCompressFile(source, nowhere, true), 0);
   EXPECT_EQ(QxCabCompressFile(source, QxStr('x', MAX_PATH), true), 0);
   {
-    // Without a temporary folder the writer has nowhere for its scratch files.
-    char saved[MAX_PATH];
-    ASSERT_TRUE(GetEnvironmentVariableA("TMP", saved, MAX_PATH));
-    SetEnvironmentVariableA("TMP", folder_.Path("no temporary folder").c_str());
+    // Without a temporary folder the writer has nowhere for its scratch files; one below a file
+    // can't be made.
+    const TestContext context({{"TempRoot", folder_.Path("issue.xml\\temp\\")}});
     EXPECT_EQ(QxCabCompressFiles({{source}}, cabinet), 0);
-    SetEnvironmentVariableA("TMP", saved);
   }
   EXPECT_THAT(TakeErrorCodes(),
               ElementsAre(kErrCompress, kErrCompress, kErrCompress, kErrCompress, kErrCompress));

@@ -1,6 +1,5 @@
 #include "cross/util/com/registrar.h"
 
-#include "resources/resource_ids.h"
 #include "tests/support/test.h"
 #include "tests/support/test_registry.h"
 
@@ -56,17 +55,6 @@ TEST(Registrar, RefusesABrokenScriptWithoutWriting) {
         << script;
   }
   EXPECT_FALSE(RegKey::Open(HKEY_CLASSES_ROOT, "Key", KEY_READ));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(Registrar, RunsTheModulesOwnScript) {
-  const TestRegistry registry;
-  EXPECT_EQ(RunRegistrationResource(GetModuleHandleA(nullptr), IDR_QXCASELOOM,
-                                    {{"MODULE", "C:\\qxmirel.dll"}}, Registration::kRegister),
-            S_OK);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(CreateProcessVariantWrapper, PicksTheDesktopOnlyForTheConsoleUserBeforeVist
   constexpr DWORD kConsole = kRunAsConsoleUser | kRunConsoleSession;
   const struct {
     DWORD flags;
-    unsigned os_code;
+    int os_code;
     bool explorer;
     const char* desktop;
   } cases[] = {

@@ -1,9 +1,10 @@
 #include "cross/util/system/user_hive.h"
 
+#include "cross/util/config/context.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/pending_context.h"
 #include "cross/util/system/sid.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/test_registry.h"
 
@@ -32,7 +33,7 @@ class UserHive : public testing::Test {
 
   static void ForgetUser() {
     for (const char* key : {"UserName", "OSUserName", "SID", "HKCU", "HKLM"}) {
-      pending::SetContextValue(key, {});
+      ZkcSetContextValue(key, {});
     }
   }
 
@@ -46,6 +47,7 @@ class UserHive : public testing::Test {
     SetRegData(HKEY_LOCAL_MACHINE, kProfileList + sid_text, "Sid", REG_BINARY, AsText(*sid));
   }
 
+  const TestContext context_;
   const TestRegistry registry_;
   const TestFolder folder_;
 };
@@ -62,31 +64,30 @@ TEST_F(UserHive, FindsTheHiveFileOfAProfile) {
 
 TEST_F(UserHive, SwitchesToAnotherAccountsOwnHive) {
   AddProfile("LOCAL SERVICE", kServiceSid);
-  pending::GetCurrentUserSid();  // the process's user is current before
+  QwGetCurrentUserSid();  // the process's user is current before
   ASSERT_TRUE(QwSetCurrentUser("LOCAL SERVICE"));
   EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
-  EXPECT_EQ(pending::GetContextValue("UserName"), "LOCAL SERVICE");
-  EXPECT_EQ(pending::GetContextValue("OSUserName"), "LOCAL SERVICE");
-  EXPECT_EQ(pending::GetContextValue("SID"), kServiceSid);
+  EXPECT_EQ(ZkcGetContextValue("UserName"), "LOCAL SERVICE");
+  EXPECT_EQ(ZkcGetContextValue("OSUserName"), "LOCAL SERVICE");
+  EXPECT_EQ(ZkcGetContextValue("SID"), kServiceSid);
   EXPECT_EQ(QwGetUserHiveKeyName(), QxStr("HKU\\") + kServiceSid);
-  EXPECT_EQ(
-      RegKey::Open(pending::GetUserRoot(), "Software\\Fixture", KEY_READ).ReadString("Greeting"),
-      "hello");
+  EXPECT_EQ(RegKey::Open(ZkcGetUserRoot(), "Software\\Fixture", KEY_READ).ReadString("Greeting"),
+            "hello");
 
   // The same user in other letters changes nothing.
   EXPECT_TRUE(QwSetCurrentUser("local service"));
-  EXPECT_EQ(pending::GetContextValue("UserName"), "LOCAL SERVICE");
+  EXPECT_EQ(ZkcGetContextValue("UserName"), "LOCAL SERVICE");
 
   EXPECT_TRUE(QwUnloadCurrentUserHive());
-  EXPECT_EQ(pending::GetUserRoot(), HKEY_CURRENT_USER);
-  EXPECT_EQ(pending::GetContextValue("UserName"), "");
+  EXPECT_EQ(ZkcGetUserRoot(), HKEY_CURRENT_USER);
+  EXPECT_EQ(ZkcGetContextValue("UserName"), "");
   EXPECT_FALSE(RegKey::Open(HKEY_USERS, kServiceSid, KEY_READ));
 }
 
 TEST_F(UserHive, LeavesNoCurrentUserWhenTheSwitchFails) {
   EXPECT_FALSE(QwSetCurrentUser("no such account"));
   EXPECT_EQ(QxGetLastError().value().code, kErrNoSidForUser);
-  EXPECT_EQ(pending::GetContextValue("UserName"), "");
+  EXPECT_EQ(ZkcGetContextValue("UserName"), "");
   QxClearErrors();
 
   // An account without a profile has no hive, so no key under HKEY_USERS either.
@@ -94,17 +95,17 @@ TEST_F(UserHive, LeavesNoCurrentUserWhenTheSwitchFails) {
   const std::optional<QxErr> error = QxGetLastError();
   EXPECT_EQ(error.value().code, kErrNoKeyForSid);
   EXPECT_EQ(error.value().text, "Unable to find user key for SID: NETWORK SERVICE, S-1-5-20\n");
-  EXPECT_EQ(pending::GetUserRoot(), HKEY_CURRENT_USER);
-  EXPECT_EQ(pending::GetContextValue("SID"), "");
+  EXPECT_EQ(ZkcGetUserRoot(), HKEY_CURRENT_USER);
+  EXPECT_EQ(ZkcGetContextValue("SID"), "");
 }
 
 TEST_F(UserHive, LeavesTheSystemKindAlone) {
   SetRegDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\default\\General",
               "UserIdType", 3);
-  pending::SetContextValue("UserName", "someone");
+  ZkcSetContextValue("UserName", "someone");
   EXPECT_TRUE(QwSetCurrentUser("LOCAL SERVICE"));
-  EXPECT_EQ(pending::GetContextValue("UserName"), "someone");
-  EXPECT_EQ(pending::GetUserRoot(), HKEY_CURRENT_USER);
+  EXPECT_EQ(ZkcGetContextValue("UserName"), "someone");
+  EXPECT_EQ(ZkcGetUserRoot(), HKEY_CURRENT_USER);
 }
 
 }  // namespace

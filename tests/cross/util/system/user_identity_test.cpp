@@ -4,6 +4,7 @@
 #include "cross/util/system/network_user.h"
 #include "cross/util/system/privilege.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"
 
 namespace {
@@ -31,6 +32,8 @@ TEST(UserIdentity, FallsBackToTheSystemAccount) {
 }
 
 TEST(UserIdentity, FollowsTheConfiguredKind) {
+  // The settings are the context's provider's.
+  const TestContext context({{"ProviderId", kDefaultProviderId}});
   const TestRegistry registry;
   char process_user[kMaxUserName];
   DWORD size = sizeof process_user;
@@ -52,6 +55,7 @@ TEST(UserIdentity, FollowsTheConfiguredKind) {
 
 // The network clients are the stand-ins beside the test, which the environment steers.
 TEST(UserIdentity, AsksTheNetworkClients) {
+  const TestContext context({{"ProviderId", kDefaultProviderId}});
   const TestRegistry registry;
   QxClearErrors();
   SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 1);

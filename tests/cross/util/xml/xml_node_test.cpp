@@ -1,10 +1,10 @@
 #include "cross/util/xml/xml_node.h"
 
-#include "cross/util/system/pending_context.h"
 #include "cross/util/xml/xml_error.h"
 #include "cross/util/xml/xml_text.h"
 #include "cross/util/xml/xml_tree.h"
 #include "tests/support/test.h"
+#include "tests/support/test_context.h"
 
 namespace {
 
@@ -145,14 +145,13 @@ TEST_F(XmlNode, ConvertsBetweenAnsiAndTheStoredUtf8) {
 TEST_F(XmlNode, ExpandsTheProviderIdOnce) {
   EXPECT_EQ(QwXMLExpandProviderId("a%PROVIDERID%b%PROVIDERID%%providerid%", "%PROVIDERID%"),
             "a%PROVIDERID%b%PROVIDERID%%providerid%");
-  pending::SetContextValue("ProviderId", "acme");
+  const TestContext context({{"ProviderId", "acme"}});
   root_.SetAttribute("path", "%PROVIDERID%\\x");
   root_.SetText("[%PROVIDERID%]", XmlText::kPlain);
   EXPECT_EQ(root_.GetAttribute("path"), "acme\\x");
   EXPECT_EQ(root_.GetText(), "[acme]");
   EXPECT_EQ(root_.GetTextW(), L"[%PROVIDERID%]");
   EXPECT_EQ(root_.EnumAttributes().GetValue(), "");
-  pending::SetContextValue("ProviderId", "");
 }
 
 TEST_F(XmlNode, AnInvalidHandleDoesNothing) {

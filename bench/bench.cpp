@@ -1,0 +1,64 @@
+#include "bench/bench.h"
+
+#include <psapi.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cross/util/com/worker_thread.h"
+#include "cross/util/text/converted_text.h"
+
+double TimeBest(int rounds, const std::function<void()>& work) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  double best = 0;
+  for (int round = 0; round < rounds; ++round) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    if (round == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+std::size_t PeakMemory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakPagefileUsage;
+}
+
+BuiltControl::BuiltControl() {
+  QxStr path;
+  path.ReleaseBuffer(GetModuleFileNameA(nullptr, path.GetBuffer(MAX_PATH), MAX_PATH));
+  module_ =
+      DynamicLibrary::Load((path.Slice(0, path.ReverseFind('\\') + 1) + "qxmirel.dll").c_str());
+  decltype(DllGetClassObject)* get_class_object = nullptr;
+  ComPtr<IClassFactory> factory;
+  if (module_.Bind(get_class_object, "DllGetClassObject")) {
+    get_class_object(__uuidof(QxCaseloom), IID_IClassFactory, factory.PutVoid());
+  }
+  if (factory) factory->CreateInstance(nullptr, __uuidof(IZkcCaseloomCtl), control_.PutVoid());
+  if (!control_) {
+    std::fprintf(stderr, "cannot create the control of %s\n", path.c_str());
+    std::exit(2);
+  }
+}
+
+BenchFolder::BenchFolder() {
+  root_ = QxStr::Format("C:\\bench\\%lx\\", GetCurrentProcessId());
+  std::filesystem::create_directories(QwConvertedText::WideFromAnsi(root_));
+}
+
+BenchFolder::~BenchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(QwConvertedText::WideFromAnsi(root_), ignored);
+}
+
+bool ReportRatio(const char* name, double value, double limit) {
+  const bool holds = value <= limit;
+  std::printf("%-52s %8.2f  at most %6.2f  %s\n", name, value, limit, holds ? "ok" : "OVER");
+  return holds;
+}

@@ -1,0 +1,44 @@
+// What every benchmark shares: a clock, the process's peak memory, the built DLL's control, and
+// one line for each figure beside its floor.
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+#include <functional>
+
+#include "cross/util/com/com_ptr.h"
+#include "cross/util/system/dynamic_library.h"
+#include "cross/util/text/qx_str.h"
+#include "resources/qxmirel.h"
+
+// The shortest of `rounds` runs, in seconds: the least disturbed one.
+double TimeBest(int rounds, const std::function<void()>& work);
+
+// The most memory the process has used so far, in bytes.
+std::size_t PeakMemory();
+
+// The control of the DLL beside the benchmark, loaded as COM loads it.
+class BuiltControl {
+ public:
+  BuiltControl();
+  IZkcCaseloomCtl* operator->() const { return control_.Get(); }
+
+ private:
+  DynamicLibrary module_;
+  ComPtr<IZkcCaseloomCtl> control_;
+};
+
+// A folder of the benchmark's own, removed afterwards.
+class BenchFolder {
+ public:
+  BenchFolder();
+  BenchFolder(const BenchFolder&) = delete;
+  ~BenchFolder();
+  QxStr Path(const QxStr& name) const { return root_ + name; }
+
+ private:
+  QxStr root_;
+};
+
+// Prints "name: value, at most limit" and whether it holds; false when it doesn't.
+bool ReportRatio(const char* name, double value, double limit);

@@ -1,0 +1,91 @@
+#include "control/issue/spec_files.h"
+
+#include "cross/util/config/context.h"
+#include "cross/util/config/dir_macros.h"
+#include "cross/util/config/product_dirs.h"
+#include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/path.h"
+#include "cross/util/files/temp_file.h"
+#include "cross/util/location/unc_object.h"
+#include "cross/util/xml/xml_tree.h"
+
+namespace {
+
+constexpr char kTemplateName[] = "default.xml";
+constexpr char kViewSpecName[] = "dfltview.xml";
+constexpr char kContentDir[] = "DirContent";
+constexpr char kTemporaryPrefix[] = "kl";
+
+bool FileExists(const QxStr& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+SpecFiles::~SpecFiles() {
+  if (!temporary_file_.IsEmpty()) DeleteFileA(temporary_file_.c_str());
+}
+
+void SpecFiles::SetTemplate(const QxStr& source) {
+  const QxStr path = QwPathToBackslashes(source);
+  if (path == QwPathToBackslashes(template_path_)) return;
+  template_path_ = QwExpandDirMacros(path).value_or(path);
+  if (template_path_.IsEmpty()) {
+    view_path_.Empty();
+    local_view_.Empty();
+    return;
+  }
+  if (QxUncObjectPtr(template_path_)->IsLocal()) {
+    local_template_ = template_path_;
+    return;
+  }
+  // A template from the network is read from a copy of the control's own.
+  if (temporary_file_.IsEmpty()) {
+    temporary_file_ = QwGetTempFileName(kTemporaryPrefix).value_or("");
+  } else {
+    DeleteFileA(temporary_file_.c_str());
+  }
+  local_template_ = temporary_file_;
+}
+
+bool SpecFiles::Locate(QxStr& server) {
+  if (server.IsEmpty()) server = ZkcGetContextValue("QorServer");
+  if (server.IsEmpty()) return false;
+  if (!template_path_.IsEmpty() && !view_path_.IsEmpty()) return true;
+  QxStr content;
+  QwGetDir(kContentDir, content, false);
+  content = QwStrTrimRight(QwStrTrimRight(content, '/'), '\\');
+  if (template_path_.IsEmpty()) {
+    template_path_ = local_template_ = QxStr::Format("%s\\%s", content.c_str(), kTemplateName);
+  }
+  if (view_path_.IsEmpty()) {
+    view_path_ = local_view_ = QxStr::Format("%s\\%s", content.c_str(), kViewSpecName);
+  }
+  return true;
+}
+
+bool SpecFiles::Prepare(unsigned parts) {
+  bool ready = true;
+  if (parts & kTemplate) {
+    if (template_path_.IsEmpty() || local_template_.IsEmpty()) {
+      ready = false;
+    } else {
+      QxUncObjectPtr(template_path_)->GetFileIfNewer(local_template_);
+      ready = FileExists(local_template_) && CheckTemplateFile(local_template_);
+    }
+  }
+  if ((parts & kViewSpec) && (view_path_.IsEmpty() || local_view_.IsEmpty())) ready = false;
+  return ready;
+}
+
+std::optional<QxStr> SpecFiles::GetLocalView() const {
+  if (view_path_.IsEmpty() || local_view_.IsEmpty()) return std::nullopt;
+  return local_view_;
+}
+
+bool SpecFiles::CheckTemplateFile(const QxStr& path) const {
+  QwXMLTree tree;
+  if (tree.LoadFile(path, XmlTrim::kYes, IfMissing::kFail)) return true;
+  QxRaiseMessage(IDS_INVALID_TEMPLATE, template_path_, tree.GetErrorReport().value_or(""));
+  return false;
+}

@@ -1,0 +1,41 @@
+// The two data-specification files that every issue depends on: the template that collects a
+// machine's facts, and the view specification that tells a page how to show them. Each has a
+// source, which may be a URL, and a local file that is read.
+#pragma once
+
+#include <optional>
+
+#include "cross/util/text/qx_str.h"
+
+class SpecFiles {
+ public:
+  SpecFiles() = default;
+  SpecFiles(const SpecFiles&) = delete;
+  SpecFiles& operator=(const SpecFiles&) = delete;
+  // Deletes the downloaded template.
+  ~SpecFiles();
+
+  enum Parts : unsigned { kTemplate = 1, kViewSpec = 2 };
+
+  // Takes the template from a path or URL, with directory macros expanded; empty goes back to
+  // the defaults beside the content.
+  void SetTemplate(const QxStr& source);
+  // Fills in the defaults: "default.xml" and "dfltview.xml" in the content directory. False when
+  // no server is known, which `server` names, else the context's "QorServer".
+  bool Locate(QxStr& server);
+  // Makes the parts asked for ready to read: the template fetched when its copy is newer and
+  // checked to parse. False when any part isn't.
+  bool Prepare(unsigned parts);
+
+  const QxStr& GetLocalTemplate() const { return local_template_; }
+  std::optional<QxStr> GetLocalView() const;
+
+ private:
+  bool CheckTemplateFile(const QxStr& path) const;
+
+  QxStr template_path_;
+  QxStr view_path_;
+  QxStr local_template_;
+  QxStr local_view_;
+  QxStr temporary_file_;
+};

@@ -1,0 +1,68 @@
+#include "control/session/issue_store.h"
+
+#include "cross/util/archive/archive.h"
+#include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/file_utils.h"
+#include "cross/util/files/temp_file.h"
+
+namespace {
+
+constexpr std::string_view kNotInIssueId = "\\/:*?";
+
+bool FileExists(const QxStr& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+std::optional<QxStr> IssueStore::GetIssuePath(const QxStr& id, const char* extension) const {
+  if (id.View().find_first_of(kNotInIssueId) != std::string_view::npos) {
+    QxRaiseMessage(IDS_ERR_INVALID_PARAMETER, id);
+    return std::nullopt;
+  }
+  return QxStr::Format("%s%s%s", GetIssueDirectory().c_str(), id.c_str(), extension);
+}
+
+QxStr IssueStore::GetIssueDirectory() const {
+  return data_directory_.IsEmpty() ? QwGetTempRoot() : data_directory_;
+}
+
+std::optional<QxStr> IssueStore::GetIssueXmlPath(const QxStr& id) const {
+  return GetIssuePath(id, ".xml");
+}
+
+std::optional<QxStr> IssueStore::GetIssueCabPath(const QxStr& id) const {
+  return GetIssuePath(id, ".cab");
+}
+
+QxStr IssueStore::GetCabinetOf(const QxStr& issue_path) {
+  const std::size_t name = issue_path.ReverseFind('\\') + 1;
+  const std::size_t dot = FindLastChar(issue_path.View().substr(name), '.');
+  const std::size_t base_end = dot == kNotFound ? issue_path.GetLength() : name + dot;
+  return issue_path.Slice(0, base_end) + ".cab";
+}
+
+bool IssueStore::EnsureIssueXml(const QxStr& path) {
+  if (FileExists(path)) return true;
+  const QxStr cabinet = GetCabinetOf(path);
+  if (!FileExists(cabinet)) return false;
+  const bool expanded = QxArchiveExpand(cabinet, path, true) != 0;
+  pending_.Add(path);
+  return expanded;
+}
+
+void IssueStore::PackPendingIssues() {
+  for (const QxStr& path : pending_) {
+    if (!EnsureIssueXml(path)) continue;
+    // The cabinet is in place by now, so the XML is no longer the only copy.
+    if (QxCabCompressFile(path, GetCabinetOf(path), true) != 0) DeleteFileA(path.c_str());
+  }
+}
+
+bool IssueStore::DeleteIssueFiles(const QxStr& id) const {
+  const std::optional<QxStr> path = GetIssueXmlPath(id);
+  if (!path) return true;
+  DeleteFileA(GetCabinetOf(*path).c_str());
+  DeleteFileA(path->c_str());
+  return true;
+}

@@ -1,0 +1,46 @@
+// Where a control keeps its issue files: each one beside the cabinet that holds it while no page
+// has it open, and the files it unpacked or made, which it packs again when it goes.
+#pragma once
+
+#include <optional>
+
+#include "cross/util/text/qx_str.h"
+#include "cross/util/text/string_set.h"
+
+class IssueStore {
+ public:
+  IssueStore() = default;
+  IssueStore(const IssueStore&) = delete;
+  IssueStore& operator=(const IssueStore&) = delete;
+
+  // Ends in a backslash; empty stands for the temporary directory.
+  const QxStr& GetDataDirectory() const { return data_directory_; }
+  void SetDataDirectory(QxStr directory) { data_directory_ = std::move(directory); }
+  // Where the issue files are: the data directory, or the temporary directory.
+  QxStr GetIssueDirectory() const;
+
+  // The issue file and cabinet of an id. An id is a name, so one that could lead elsewhere, such
+  // as "..\x" or "C:x", is refused with 12631.
+  std::optional<QxStr> GetIssueXmlPath(const QxStr& id) const;
+  std::optional<QxStr> GetIssueCabPath(const QxStr& id) const;
+
+  // The cabinet that holds an issue file: its drive, directory and base name, then ".cab".
+  static QxStr GetCabinetOf(const QxStr& issue_path);
+
+  // The file is there, or could be unpacked from its cabinet; an unpacked one is pending.
+  bool EnsureIssueXml(const QxStr& path);
+  void AddPending(const QxStr& path) { pending_.Add(path); }
+  const QxStrSet& GetPending() const { return pending_; }
+
+  // Packs every pending file into its cabinet, and deletes the file once the cabinet is whole.
+  void PackPendingIssues();
+
+  // The issue's cabinet and file, whichever are there.
+  bool DeleteIssueFiles(const QxStr& id) const;
+
+ private:
+  std::optional<QxStr> GetIssuePath(const QxStr& id, const char* extension) const;
+
+  QxStr data_directory_;
+  QxStrSet pending_;
+};

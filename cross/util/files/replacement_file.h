@@ -1,0 +1,41 @@
+// Output built under a private name beside its target and renamed over the target once it is
+// whole, so that a reader never sees half a file and a failure leaves the old target as it was.
+#pragma once
+
+#include <functional>
+
+#include "cross/util/text/qx_str.h"
+
+inline constexpr char kReplacementFilePrefix[] = "_qw";
+
+// Whether a read-only target is made writable so that it can be replaced.
+enum class ReadOnlyTarget { kRefuse, kReplace };
+
+class ReplacementFile {
+ public:
+  // Makes the private file, empty, in the target's folder (the current one when the target names
+  // none), so that the rename stays on one volume.
+  explicit ReplacementFile(const QxStr& target, const char* prefix = kReplacementFilePrefix);
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  // The private file goes unless it was committed; the thread's last error stays as it was.
+  ~ReplacementFile();
+
+  // False when the private file can't be made, as when the folder is missing, or when the target
+  // is longer than a path may be.
+  explicit operator bool() const { return !path_.IsEmpty(); }
+  // Where to write; the writer must have closed it before the commit.
+  const QxStr& GetPath() const { return path_; }
+
+  // Renames the private file over the target. On failure the private file is deleted at once and
+  // the target is left alone; GetLastError tells why.
+  bool Commit(ReadOnlyTarget read_only = ReadOnlyTarget::kRefuse);
+
+ private:
+  QxStr target_;
+  QxStr path_;
+};
+
+// Has `write` fill the private file beside `target`, then commits it over a target that may be
+// read-only. Reports nothing: the last error tells why it failed.
+bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write);

@@ -1,0 +1,43 @@
+// How requests reach the repair service: as one message on its named pipe, or, when the pipe is
+// missing but the service runs, as WM_COPYDATA to its window. Each request opens and closes its
+// own connection and waits for the reply; nothing here records errors.
+#pragma once
+
+#include "cross/util/system/win32.h"
+
+#include <optional>
+
+#include "cross/util/repair/repair_records.h"
+#include "cross/util/system/bytes.h"
+#include "cross/util/system/handle.h"
+
+// The reply code of a request that the service carried out; any other code is a refusal.
+inline constexpr DWORD kRepairDone = 0;
+// What callers that count in reply codes take for "no service answered".
+inline constexpr DWORD kRepairUnreachable = 1;
+
+struct QwRepairRequest {
+  QwRepairCommand command;
+  ByteView payload;
+};
+
+// The command, the payload's length and the payload, as one pipe message carries them.
+Bytes QwMakeRepairFrame(const QwRepairRequest& request);
+
+// The calling thread's provider's pipe in message mode, or none.
+UniqueHandle QwOpenRepairServicePipe();
+
+// These give the reply code, or none when no whole reply came back.
+std::optional<DWORD> QwTransactRepairPipe(HANDLE pipe, const QwRepairRequest& request);
+std::optional<DWORD> QwSendRepairCopyData(const QwRepairRequest& request);
+std::optional<DWORD> QwSendRepairRequest(const QwRepairRequest& request);
+
+bool QwIsRepairServiceRunning(bool global);
+// The first level from 1 to 5 whose mutex exists, else 0. Found once for each service in the
+// process's life, so a service that gains a level later is still seen with the first.
+unsigned QwGetRepairServiceCapability(bool global);
+inline bool QwCanSendLargeRepairData() { return QwGetRepairServiceCapability(true) >= 1; }
+inline bool QwCanEncryptRepairPackets() { return QwGetRepairServiceCapability(true) >= 2; }
+
+// Off only when the machine's security key says exactly "false".
+bool QwIsPacketEncryptionEnabled();

@@ -1,0 +1,153 @@
+#include "control/session/edit_session.h"
+
+#include "cross/util/archive/archive.h"
+#include "cross/util/diagnostics/errors.h"
+#include "report/issue_file_reader.h"
+#include "report/issue_file_writer.h"
+#include "tests/support/test.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+std::unique_ptr<QxCimInstance> MakeInstance(const QxStr& class_name, const QxStr& name,
+                                            std::initializer_list<std::pair<QxStr, QxStr>> values) {
+  auto instance = std::make_unique<QxCimInstance>();
+  instance->host = "desk.example";
+  instance->namespaces = {"root", "dorvane"};
+  instance->className = instance->instanceClassName = class_name;
+  instance->keyName = class_name + "_Binding";
+  instance->keyValue = name;
+  for (const auto& [key, value] : values) {
+    instance->AddProperty(std::make_unique<QxCimProperty>(key, "string", value));
+  }
+  return instance;
+}
+
+// A report with printers and a secret, as a file of the folder.
+QxStr WriteReport(const TestFolder& folder, const QxStr& name) {
+  QxIssueDocument document;
+  document.severity = "2";
+  document.AddInstance(MakeInstance("Printers", "P1", {{"Port", "LPT1"}, {"Driver", "<b>"}}));
+  document.AddInstance(MakeInstance("Secret", "S1", {{"Password", "hunter2"}}));
+  document.AddInstance(MakeInstance("printers", "P2", {{"Port", "LPT2"}}));
+  const QxStr path = folder.Path(name);
+  EXPECT_TRUE(QxWriteIssueFile(path, document));
+  return path;
+}
+
+class EditSession : public testing::Test {
+ protected:
+  EditSession() { QxClearErrors(); }
+
+  TestFolder folder_;
+  IssueStore store_;
+  XmlEditSession session_{store_};
+};
+
+TEST_F(EditSession, ReadsChangesAndWritesTheReport) {
+  const QxStr path = WriteReport(folder_, "issue.xml");
+  session_.Start(path, std::nullopt);
+  ASSERT_TRUE(session_.IsOpen());
+  EXPECT_EQ(session_.GetSections(""), "Printers,Secret");
+  EXPECT_EQ(session_.GetSections("PRINTERS"), "P1,P2");
+  EXPECT_EQ(session_.GetKeys("printers", "p1"), "Driver,Port");
+  EXPECT_EQ(session_.GetPropertyValue("Printers", "P1", "Driver"), "<b>");
+  EXPECT_EQ(session_.GetPropertyValue("Printers", "P9", "Port"), std::nullopt);
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_INSTANCE_NOT_FOUND});
+  EXPECT_FALSE(session_.IsModified());
+
+  EXPECT_TRUE(session_.UpdateKey("Printers", "P1", "Port", "USB1", "string"));
+  EXPECT_TRUE(session_.UpdateKey("Drives", "C:", "Drives_Binding", "dropped", "string"));
+  EXPECT_TRUE(session_.DeleteSection("Secret"));
+  EXPECT_TRUE(session_.DeleteKey("Printers", "P2", "Port"));
+  EXPECT_FALSE(session_.DeleteInstance("Printers", "P9"));
+  EXPECT_TRUE(session_.SetUploadAttribute("problemdescription", "It broke"));
+  EXPECT_FALSE(session_.SetUploadAttribute("UserGuid", "x"));
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_ERR_INVALID_PARAMETER});
+  EXPECT_EQ(session_.GetSectionAttrValue("Drives", "namespace"), "root//dorvane");
+  ASSERT_TRUE(session_.End());
+  EXPECT_FALSE(session_.IsOpen());
+
+  QxIssueDocument written;
+  QxStr error;
+  ASSERT_EQ(QxReadIssueFile(path, written, error), kIssueReadOk) << error.c_str();
+  EXPECT_EQ(written.problemDescription, "It broke");
+  EXPECT_EQ(written.severity, "2");
+  EXPECT_EQ(QxListInstances(written, ""), "Printers,Drives");
+  EXPECT_EQ(written.FindInstance("Printers", "P1")->FindProperty("Port")->value, "USB1");
+  EXPECT_EQ(written.FindInstance("Drives", "C:")->FindProperty("Drives_Binding")->value, "C:");
+  EXPECT_FALSE(written.FindInstance("Printers", "P2")->FindProperty("Port"));
+}
+
+TEST_F(EditSession, KeepsItsChangesWhenTheyCannotBeWritten) {
+  const QxStr path = WriteReport(folder_, "issue.xml");
+  const std::string before = ReadFileBytes(path);
+  session_.Start(path, std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  {
+    // Held open without sharing, the file can't be replaced.
+    const HANDLE held =
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(session_.End());
+    CloseHandle(held);
+  }
+  EXPECT_TRUE(session_.IsOpen());
+  EXPECT_TRUE(session_.IsModified());
+  EXPECT_EQ(TakeErrorCodes().back(), kErrWriteFile);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_TRUE(session_.End());
+  EXPECT_NE(ReadFileBytes(path), before);
+}
+
+TEST_F(EditSession, OpensOnlyWhatItCanRead) {
+  const QxStr good = WriteReport(folder_, "good.xml");
+  session_.Start(good, std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+
+  session_.Start(folder_.Path("missing.xml"), std::nullopt);
+  EXPECT_TRUE(session_.IsOpen());
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_OPEN_FILE_FAILED});
+
+  const QxStr broken = folder_.Write("broken.xml", "<CIM><DECLARATION>");
+  session_.Start(broken, std::nullopt);
+  EXPECT_FALSE(session_.IsOpen());
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_PARSE_FILE_FAILED});
+  EXPECT_EQ(ReadFileBytes(broken), "<CIM><DECLARATION>");
+
+  EXPECT_EQ(session_.GetSections(""), std::nullopt);
+  EXPECT_FALSE(session_.UpdateKey("A", "B", "C", "D", "string"));
+  EXPECT_EQ(TakeErrorCodes(), (std::vector<DWORD>{IDS_IO_NOT_STARTED, IDS_IO_NOT_STARTED}));
+}
+
+TEST_F(EditSession, UnpacksAReportKeptAsACabinetAndPacksItAgain) {
+  const QxStr path = WriteReport(folder_, "kept.xml");
+  ASSERT_EQ(QxCabCompressFile(path, folder_.Path("kept.cab"), true), 1);
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+
+  session_.Start(path, std::nullopt);
+  ASSERT_TRUE(session_.IsOpen());
+  EXPECT_TRUE(store_.GetPending().Contains(path));
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  ASSERT_TRUE(session_.End());
+  store_.PackPendingIssues();
+  EXPECT_FALSE(folder_.Has("kept.xml"));
+
+  ASSERT_EQ(QxArchiveExpand(folder_.Path("kept.cab"), folder_.Path("out.xml"), true), 1);
+  QxIssueDocument packed;
+  QxStr error;
+  ASSERT_EQ(QxReadIssueFile(folder_.Path("out.xml"), packed, error), kIssueReadOk);
+  EXPECT_EQ(packed.FindInstance("Printers", "P1")->FindProperty("Port")->value, "USB1");
+}
+
+TEST_F(EditSession, RefusesIssueIdsThatAreNoNames) {
+  store_.SetDataDirectory(folder_.Path());
+  EXPECT_EQ(store_.GetIssueXmlPath("abc"), folder_.Path("abc.xml"));
+  for (const char* id : {"..\\up", "a/b", "C:x", "*", "a?"}) {
+    EXPECT_EQ(store_.GetIssueXmlPath(id), std::nullopt) << id;
+  }
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>(5, IDS_ERR_INVALID_PARAMETER));
+  EXPECT_EQ(IssueStore::GetCabinetOf("C:\\dir.x\\name.ext"), "C:\\dir.x\\name.cab");
+  EXPECT_EQ(IssueStore::GetCabinetOf("C:\\dir.x\\name"), "C:\\dir.x\\name.cab");
+}
+
+}  // namespace

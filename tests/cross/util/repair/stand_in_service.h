@@ -1,0 +1,48 @@
+// The stand-in repair service, started for one test with a provider id of its own, and the
+// requests that it reports.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cross/util/system/handle.h"
+#include "cross/util/text/qx_str.h"
+#include "tests/support/test_folder.h"
+
+using RequestFields = std::map<std::string, std::string>;
+
+// A provider id that no other test of this process uses.
+QxStr NewProviderId();
+
+class StandInService {
+ public:
+  // Waits until the service listens. `options` are the stand-in's own.
+  StandInService(const QxStr& provider_id, const QxStr& options);
+  StandInService(const StandInService&) = delete;
+  ~StandInService();
+
+  // Every request so far, oldest first.
+  std::vector<RequestFields> Requests() const;
+
+ private:
+  const TestFolder folder_;
+  UniqueHandle ready_;
+  UniqueHandle stop_;
+  UniqueHandle process_;
+};
+
+// The stand-in key library in a folder of its own, which "%commonprogramfiles%" names while this
+// lives.
+class KeyLibraryFolder {
+ public:
+  explicit KeyLibraryFolder(bool with_library = true);
+  KeyLibraryFolder(const KeyLibraryFolder&) = delete;
+  ~KeyLibraryFolder();
+
+  QxStr LibraryPath() const { return folder_.Path("Vantrell\\bin\\VntlSeed.dll"); }
+
+ private:
+  const TestFolder folder_;
+  QxStr saved_;
+};
