@@ -4,16 +4,15 @@
 
 #include <map>
 
-#include "transport/pending/agent_settings.h"
+#include "transport/wininet/agent_sources.h"
 
 class TestTransportSources {
  public:
-  TestTransportSources() : saved_(transport_pending::GetSources()) {
-    transport_pending::Sources& sources = transport_pending::GetSources();
+  TestTransportSources() : saved_(agent_sources::GetSources()) {
+    agent_sources::Sources& sources = agent_sources::GetSources();
     sources.load_proxy = [this] { return proxy_; };
-    sources.find_account =
-        [this](std::string_view key) -> std::optional<transport_pending::StoredAccount> {
-      const auto found = accounts_.find(QxStr(key));
+    sources.find_account = [this](std::string_view url) -> std::optional<QxAccount> {
+      const auto found = accounts_.find(QxAccountKeyFromUrl(url));
       if (found == accounts_.end()) return std::nullopt;
       return found->second;
     };
@@ -25,20 +24,20 @@ class TestTransportSources {
     sources.is_network_connected = [this] { return online_; };
   }
   TestTransportSources(const TestTransportSources&) = delete;
-  ~TestTransportSources() { transport_pending::GetSources() = saved_; }
+  ~TestTransportSources() { agent_sources::GetSources() = saved_; }
 
   // Under an account key such as "http:\\127.0.0.1:8080".
   void AddAccount(const QxStr& key, const QxStr& user, const QxStr& password) {
     accounts_[key] = {user, password};
   }
-  void SetProxy(const transport_pending::AgentProxy& proxy) { proxy_ = proxy; }
+  void SetProxy(const agent_sources::AgentProxy& proxy) { proxy_ = proxy; }
   void AddSecret(const QxStr& stored, const QxStr& plain) { secrets_[stored] = plain; }
   void SetOnline(bool online) { online_ = online; }
 
  private:
-  transport_pending::Sources saved_;
-  transport_pending::AgentProxy proxy_;
-  std::map<QxStr, transport_pending::StoredAccount, iTCHAR_less> accounts_;
+  agent_sources::Sources saved_;
+  agent_sources::AgentProxy proxy_;
+  std::map<QxStr, QxAccount, iTCHAR_less> accounts_;
   std::map<QxStr, QxStr, iTCHAR_less> secrets_;
   bool online_ = true;
 };

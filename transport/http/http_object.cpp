@@ -8,7 +8,7 @@
 #include "cross/util/files/path.h"
 #include "cross/util/net/host_names.h"
 #include "transport/http/proxy_list.h"
-#include "transport/pending/agent_settings.h"
+#include "transport/wininet/agent_sources.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void QxHttpObject::SetProxyCredentials(const QxStr& user, const QxStr& password)
 }
 
 bool QxHttpObject::Connect() {
-  if (!transport_pending::IsNetworkConnected() && !QwIsLocalUrl(GetLocation())) return false;
+  if (!agent_sources::IsNetworkConnected() && !QwIsLocalUrl(GetLocation())) return false;
   if (connection_) return true;
   connection_ = connections_->AcquireHandle(server_, user_, password_);
   if (!connection_) {
@@ -138,8 +138,7 @@ bool QxHttpObject::SendRequest(HINTERNET request, const char* headers, DWORD hea
 }
 
 bool QxHttpObject::ApplyServerCredentials(HINTERNET handle) {
-  const std::optional<transport_pending::StoredAccount> account =
-      transport_pending::FindAccount(transport_pending::AccountKeyOf(GetLocation()));
+  const std::optional<QxAccount> account = agent_sources::FindAccount(GetLocation());
   if (!account || account->user.IsEmpty()) return false;
   SetTextOption(handle, INTERNET_OPTION_USERNAME, account->user);
   SetTextOption(handle, INTERNET_OPTION_PASSWORD, account->password);
@@ -153,7 +152,7 @@ bool QxHttpObject::ApplyProxyCredentials(HINTERNET handle) {
       if (QwGetMachineSettingsString({}, name, stored) != ERROR_SUCCESS || stored.IsEmpty()) {
         return QxStr();
       }
-      return transport_pending::DecodeStoredSecret(stored).value_or(QxStr());
+      return agent_sources::DecodeStoredSecret(stored).value_or(QxStr());
     };
     proxy_user_ = read("ProxyUsername");
     proxy_password_ = read("ProxyPassword");

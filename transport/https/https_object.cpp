@@ -3,7 +3,7 @@
 #include "cross/util/location/unc_object.h"
 #include "transport/http/http_calls.h"
 #include "transport/https/request_flags.h"
-#include "transport/pending/agent_settings.h"
+#include "transport/wininet/agent_sources.h"
 #include "transport/wininet/wininet_library.h"
 
 namespace {
@@ -20,7 +20,7 @@ QxHttpsObject::QxHttpsObject(const QxStr& location, const QxStr& user, const QxS
     : QxHttpObject(location, user, password, kHttpsScheme, kHttpsDefaultPort) {}
 
 bool QxHttpsObject::Connect() {
-  if (!transport_pending::IsNetworkConnected()) return false;
+  if (!agent_sources::IsNetworkConnected()) return false;
   if (IsConnected()) return true;
   SetConnection(GetConnections().AcquireHandle(GetServer(), GetUser(), GetPassword()));
   return IsConnected();

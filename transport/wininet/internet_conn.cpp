@@ -47,12 +47,12 @@ std::optional<IEConnectionSettings> QxGetIEConnectionSettings() {
   return settings;
 }
 
-SessionChoice QxChooseSession(const transport_pending::AgentProxy& agent,
+SessionChoice QxChooseSession(const agent_sources::AgentProxy& agent,
                               const std::optional<IEConnectionSettings>& browser, bool connected) {
   const IEConnectionSettings none;
   const IEConnectionSettings& settings = browser ? *browser : none;
   if (agent.use_for_wininet) {
-    if (agent.protocol == transport_pending::kProxyProtocolHttp) {
+    if (agent.protocol == ProxyProtocol::kHttp) {
       return {INTERNET_OPEN_TYPE_PROXY,
               QxStr::Format(kAgentProxyFormat, agent.server.c_str(), agent.port),
               {}};
@@ -84,8 +84,7 @@ QxInternetConn::QxInternetConn(const QxStr& scheme, INTERNET_PORT default_port)
       (calls.InternetGetConnectedState && calls.InternetGetConnectedState(&flags, 0)) ||
       (flags & INTERNET_CONNECTION_CONFIGURED);
   const std::optional<IEConnectionSettings> browser = QxGetIEConnectionSettings();
-  const SessionChoice choice =
-      QxChooseSession(transport_pending::LoadAgentProxy(), browser, connected);
+  const SessionChoice choice = QxChooseSession(agent_sources::LoadAgentProxy(), browser, connected);
   Open(choice.access, choice.proxy, choice.bypass);
 }
 
@@ -136,8 +135,7 @@ HINTERNET QxInternetConn::AcquireHandle(const QxStr& server, const QxStr& user,
 HINTERNET QxInternetConn::GetHandle(const QxStr& server, const QxStr& user, const QxStr& password) {
   const std::scoped_lock guard(lock_);
   std::list<Entry>& entries = cache_[server];
-  const std::optional<transport_pending::StoredAccount> stored =
-      transport_pending::FindAccount(transport_pending::AccountKeyOf(scheme_ + "\\\\" + server));
+  const std::optional<QxAccount> stored = agent_sources::FindAccount(scheme_ + "\\\\" + server);
   const LocationHost host = QwGetLocationHost(server);
   const INTERNET_PORT port = host.port ? static_cast<INTERNET_PORT>(host.port) : default_port_;
   const auto pick = [](const QxStr& given, const QxStr* kept) -> const char* {

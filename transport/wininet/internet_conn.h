@@ -11,7 +11,7 @@
 
 #include "cross/util/system/critical_section.h"
 #include "cross/util/text/qx_str.h"
-#include "transport/pending/agent_settings.h"
+#include "transport/wininet/agent_sources.h"
 
 // What the browser's settings say about the default connection.
 struct IEConnectionSettings {
@@ -31,7 +31,7 @@ struct SessionChoice {
 };
 
 // The agent's HTTP proxy, where it is meant for WinInet, else the browser's settings decide.
-SessionChoice QxChooseSession(const transport_pending::AgentProxy& agent,
+SessionChoice QxChooseSession(const agent_sources::AgentProxy& agent,
                               const std::optional<IEConnectionSettings>& browser, bool connected);
 
 class QxInternetConn {

@@ -171,8 +171,8 @@ TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {
   const SavedHttpCalls saved;
   QxHttpCalls().HttpSendRequestExA = nullptr;
   WriteFileBytes(Server().Files("relayed.txt"), "relayed content");
-  transport_pending::AgentProxy proxy;
-  proxy.protocol = transport_pending::kProxyProtocolHttp;
+  agent_sources::AgentProxy proxy;
+  proxy.protocol = ProxyProtocol::kHttp;
   proxy.server = "127.0.0.1";
   proxy.port = static_cast<WORD>(Server().GetHttpPort());
   proxy.use_for_wininet = true;
@@ -196,8 +196,8 @@ TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {
 
 TEST_F(HttpTest, AGetThatAnExplicitProxyLeavesUnansweredGoesDirectOnce) {
   WriteFileBytes(Server().Files("direct.txt"), "direct content");
-  transport_pending::AgentProxy proxy;
-  proxy.protocol = transport_pending::kProxyProtocolHttp;
+  agent_sources::AgentProxy proxy;
+  proxy.protocol = ProxyProtocol::kHttp;
   // Nothing listens on port 9 of this machine.
   proxy.server = "127.0.0.1";
   proxy.port = 9;

@@ -26,14 +26,14 @@ TEST(WinInetVersion, OnlyAVersionAboveTheRefusedOneIsUsed) {
 }
 
 TEST(InternetSession, TheAgentsProxyOrTheBrowsersSettingsDecide) {
-  transport_pending::AgentProxy none;
-  transport_pending::AgentProxy agent;
-  agent.protocol = transport_pending::kProxyProtocolHttp;
+  agent_sources::AgentProxy none;
+  agent_sources::AgentProxy agent;
+  agent.protocol = ProxyProtocol::kHttp;
   agent.server = "relay.example";
   agent.port = 8080;
   agent.use_for_wininet = true;
-  transport_pending::AgentProxy socks = agent;
-  socks.protocol = 2;
+  agent_sources::AgentProxy socks = agent;
+  socks.protocol = ProxyProtocol::kSocks5;
   IEConnectionSettings manual;
   manual.manual_proxy = true;
   manual.proxy_server = "browser:3128";
@@ -41,7 +41,7 @@ TEST(InternetSession, TheAgentsProxyOrTheBrowsersSettingsDecide) {
   IEConnectionSettings automatic;
   automatic.auto_config_url = true;
   const struct {
-    transport_pending::AgentProxy agent;
+    agent_sources::AgentProxy agent;
     std::optional<IEConnectionSettings> browser;
     bool connected;
     DWORD access;
