@@ -38,7 +38,8 @@ struct RecordedRequest {
 class TestHttpServer {
  public:
   // Fails the test when the server does not come up. Its certificate goes into the user's Root
-  // store of the test's Windows installation.
+  // store of the test's Windows installation, so make it before a TestRegistry, which would take
+  // the certificate away with its own user keys.
   TestHttpServer();
   TestHttpServer(const TestHttpServer&) = delete;
   ~TestHttpServer();

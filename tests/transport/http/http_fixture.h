@@ -25,8 +25,11 @@ class HttpTest : public testing::Test {
   }
   void TearDown() override { QxClearErrors(); }
 
-  // The account key of the server's HTTP side.
+  // The account keys of the server's HTTP and HTTPS sides.
   QxStr HttpAccountKey() const { return "http:\\\\" + Server().HttpHost(); }
+  QxStr HttpsAccountKey() const {
+    return QxStr::Format("https:\\\\127.0.0.1:%d", Server().GetHttpsPort());
+  }
 
   const TestFolder folder_;
   const TestContext context_{{"TempRoot", folder_.Path("temp\\")}};

@@ -133,26 +133,28 @@ TEST_F(HttpTest, OfflineOnlyThisMachineIsTried) {
 }
 
 // WinInet answers a challenge dependably only through HttpSendRequestA, so the round trip runs
-// with the other route unbound.
+// with the other route unbound. Once it has passed a host's challenge, WinInet sends the same
+// credentials to that host unasked for the rest of the process: this test has the HTTPS side,
+// which no other test of the program authenticates with.
 TEST_F(HttpTest, AGetAnswersAChallengeWithTheStoredAccount) {
   const SavedHttpCalls saved;
   QxHttpCalls().HttpSendRequestExA = nullptr;
   WriteFileBytes(Server().Files("guarded.txt"), "guarded content");
 
   const TraceCapture trace;
-  QxHttpObject refused(Server().HttpUrl("auth/guarded.txt"));
+  QxHttpsObject refused(Server().HttpsUrl("auth/guarded.txt"));
   EXPECT_FALSE(refused.GetLocalFile(folder_.Path("refused.txt")));
   EXPECT_EQ(refused.GetStatusCode(), 401u);
   EXPECT_FALSE(folder_.Has("refused.txt"));
 
-  sources_.AddAccount(HttpAccountKey(), "nobody", "wrong-secret");
-  QxHttpObject wrong(Server().HttpUrl("auth/guarded.txt"));
+  sources_.AddAccount(HttpsAccountKey(), "nobody", "wrong-secret");
+  QxHttpsObject wrong(Server().HttpsUrl("auth/guarded.txt"));
   EXPECT_FALSE(wrong.GetLocalFile(folder_.Path("wrong.txt")));
   EXPECT_EQ(wrong.GetStatusCode(), 401u);
 
-  sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  sources_.AddAccount(HttpsAccountKey(), kServerUser, kServerPassword);
   Server().ClearRequests();
-  QxHttpObject object(Server().HttpUrl("auth/guarded.txt"));
+  QxHttpsObject object(Server().HttpsUrl("auth/guarded.txt"));
   ASSERT_TRUE(object.GetLocalFile(folder_.Path("guarded.txt")));
   EXPECT_EQ(folder_.Read("guarded.txt"), "guarded content");
   EXPECT_EQ(object.GetStatusCode(), 200u);

@@ -21,6 +21,8 @@ std::string Encipher(std::string_view plain) {
 
 TEST(StoredCredentials, AGetThroughTheAgentsProxyAnswersBothChallenges) {
   QxInitHttpTransport();
+  // Started first: the registry of the test's own would take the server's certificate with it.
+  Server().ClearRequests();
   const TestFolder folder;
   const TestContext context{
       {"ProviderId", "acme"}, {"UserName", "bob"}, {"TempRoot", folder.Path("temp\\")}};
@@ -41,7 +43,6 @@ TEST(StoredCredentials, AGetThroughTheAgentsProxyAnswersBothChallenges) {
   SetRegString(HKEY_LOCAL_MACHINE, kMachineKey, "ProxyPassword",
                QwBytesToHex(AsBytes(Encipher(kProxyPassword))));
   WriteFileBytes(Server().Files("both.txt"), "behind two doors");
-  Server().ClearRequests();
 
   QxHttpObject object(Server().HttpUrl("auth/both.txt"));
   ASSERT_TRUE(object.GetLocalFile(folder.Path("both.txt")));
