@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,7 +28,8 @@ std::size_t PeakMemory() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakPagefileUsage;
+  // What Windows counts as peak, private memory or working set, differs between versions.
+  return std::max(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
 }
 
 BuiltControl::BuiltControl() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "bench/bench.h"
@@ -92,15 +93,18 @@ int MeasureMemory(const QxStr& path) {
   return 0;
 }
 
-std::size_t RunMemoryChild(const QxStr& path) {
+// None when the child gave no figure.
+std::optional<std::size_t> RunMemoryChild(const QxStr& path) {
   QxStr program;
   program.ReleaseBuffer(GetModuleFileNameA(nullptr, program.GetBuffer(MAX_PATH), MAX_PATH));
-  const QxStr command = QxStr::Format("\"%s\" memory \"%s\"", program.c_str(), path.c_str());
+  // The shell takes off one pair of quotation marks around the whole line.
+  const QxStr command = QxStr::Format("\"\"%s\" memory \"%s\"\"", program.c_str(), path.c_str());
   FILE* child = _popen(command.c_str(), "r");
+  if (!child) return std::nullopt;
   std::size_t growth = 0;
-  if (child && std::fscanf(child, "%zu", &growth) != 1) growth = 0;
-  if (child) _pclose(child);
-  return growth;
+  const bool read = std::fscanf(child, "%zu", &growth) == 1;
+  _pclose(child);
+  return read ? std::optional(growth) : std::nullopt;
 }
 
 }  // namespace
@@ -143,8 +147,12 @@ int main(int argc, char** argv) {
               file_size);
   holds &= ReportRatio("StartXMLIO / bare Expat pass", start / expat, 3);
   holds &= ReportRatio("EndXMLIO after a change / bare Expat pass", end_only / expat, 2);
-  holds &= ReportRatio("peak memory of both / file size",
-                       double(RunMemoryChild(large)) / double(file_size), 5);
+  if (const std::optional<std::size_t> growth = RunMemoryChild(large)) {
+    holds &= ReportRatio("peak memory of both / file size", double(*growth) / double(file_size), 5);
+  } else {
+    std::printf("peak memory of both / file size: could not be measured\n");
+    holds = false;
+  }
   holds &= ReportRatio("GetXMLValue, 10,000 / 1,000 instances",
                        AverageCall(control, large, kLargeReport, false) /
                            AverageCall(control, small, kSmallReport, false),

@@ -97,6 +97,7 @@ STDMETHODIMP QxCaseloom::GetCurrentServer(BSTR* server) {
 }
 
 STDMETHODIMP QxCaseloom::SetCurrentServer(BSTR server) {
+  if (!IsSiteAllowed()) return E_ACCESSDENIED;
   if (SysStringLen(server) == 0) return E_FAIL;
   return Call({{server, kMaxPathArgumentLength}}, [&](const Args& args) {
     SwitchServer(QwPathAddBackslash(QwPathToBackslashes(args[0])));

@@ -1,6 +1,6 @@
 // The built DLL as Windows and scripts see it: registered, created by name, and taken away.
 #include "cross/util/config/reg_key.h"
-#include "tests/support/child_process.h"
+#include "tests/e2e/registered_dll.h"
 #include "tests/support/test.h"
 
 namespace {
@@ -17,11 +17,6 @@ constexpr char kScriptAnswers[] =
     "exceptions %s\r\n"
     "last error 0\r\n"
     "ok\r\n";
-
-ChildResult RunRegsvr32(const char* options) {
-  return RunChild(QxStr::Format("\"%s\" %s \"%s\"", SystemProgram("regsvr32.exe").c_str(), options,
-                                BuildPath("qxmirel.dll").c_str()));
-}
 
 bool HasKey(const QxStr& path) {
   return static_cast<bool>(RegKey::Open(HKEY_CLASSES_ROOT, path, KEY_READ));

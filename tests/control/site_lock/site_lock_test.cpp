@@ -2,6 +2,7 @@
 #include "control/site_lock/plugin_lock.h"
 #include "control/site_lock/url_check.h"
 #include "cross/util/com/class_factory.h"
+#include "cross/util/com/variant.h"
 #include "tests/support/test.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/test_site.h"
@@ -112,6 +113,66 @@ TEST_F(SiteLock, AllowsListedAndLocalPagesOnly) {
                                                  unhosted.PutVoid());
   long code = 0;
   EXPECT_EQ(unhosted->GetLastError(&code), S_OK);
+}
+
+TEST_F(SiteLock, RefusesAPageEveryMethodThatChecksIt) {
+  SetRegString(HKEY_LOCAL_MACHINE, kSecurityKey, "PluginLock", "https://help.example");
+  TestSite other("https:other.example", kInternetZone);
+  ComPtr<IZkcCaseloomCtl> control;
+  ASSERT_EQ(ClassFactory<QxCaseloom>::Get().CreateInstance(nullptr, __uuidof(IZkcCaseloomCtl),
+                                                           control.PutVoid()),
+            S_OK);
+  other.Host(control.Get());
+
+  // Every method of the control's own interface, called by name as a script calls it.
+  const ComPtr<IDispatch> dispatch = control.As<IDispatch>();
+  ComPtr<ITypeInfo> info;
+  ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put()), S_OK);
+  TYPEATTR* attributes = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+  const WORD functions = attributes->cFuncs;
+  info->ReleaseTypeAttr(attributes);
+  int checked = 0;
+  for (WORD index = 0; index < functions; ++index) {
+    FUNCDESC* function = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(index, &function), S_OK);
+    const MEMBERID id = function->memid;
+    std::size_t inputs = 0;
+    for (SHORT parameter = 0; parameter < function->cParams; ++parameter) {
+      if (!(function->lprgelemdescParam[parameter].paramdesc.wParamFlags & PARAMFLAG_FRETVAL)) {
+        ++inputs;
+      }
+    }
+    info->ReleaseFuncDesc(function);
+    if (id < 1100 || id > 1142) continue;
+    std::vector<Variant> arguments(inputs);
+    for (Variant& argument : arguments) argument = Variant(MakeBstr(L""));
+    DISPPARAMS parameters{arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
+    Variant result;
+    EXCEPINFO exception{};
+    HRESULT outcome = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                       &parameters, result.Put(), &exception, nullptr);
+    // The method's failure may reach the script as the exception's code.
+    if (outcome == DISP_E_EXCEPTION) outcome = exception.scode;
+    EXPECT_EQ(outcome, E_ACCESSDENIED) << id;
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrHelpFile);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 43);
+
+  Bstr text;
+  long code = 0;
+  EXPECT_EQ(control->GetLastError(&code), E_ACCESSDENIED);
+  EXPECT_EQ(control->GetLastErrorMsg(text.Put()), E_ACCESSDENIED);
+  EXPECT_EQ(control->EnableExtension(nullptr, text.Put()), E_ACCESSDENIED);
+  const ComPtr<IZkcCmdTargetEx> target = control.As<IZkcCmdTargetEx>();
+  EXPECT_EQ(target->ExecuteCommand(nullptr, 0, 0, nullptr, nullptr), E_ACCESSDENIED);
+  EXPECT_EQ(target->Notify(0, 0, 0, 0, nullptr, nullptr, nullptr), E_ACCESSDENIED);
+  EXPECT_EQ(target->SetRegistered(0), E_ACCESSDENIED);
+  EXPECT_EQ(target->ExecuteCommandAsync(nullptr, 0, 0, nullptr, nullptr, nullptr), E_ACCESSDENIED);
+  EXPECT_EQ(control->get_ModuleVersion(text.Put()), S_OK);
 }
 
 TEST_F(SiteLock, TrustsNoListThatItCannotRead) {

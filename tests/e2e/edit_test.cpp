@@ -1,0 +1,76 @@
+// A page's edit of a report through the registered DLL, read back by a parser that owes nothing to
+// ours.
+#include "cross/util/archive/archive.h"
+#include "report/issue_file_writer.h"
+#include "tests/e2e/registered_dll.h"
+#include "tests/support/test.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/unix_command.h"
+
+namespace {
+
+constexpr char kEditAnswers[] =
+    "sections Printers,Secret\r\n"
+    "driver &lt;b&gt;\r\n"
+    "updated 1\r\n"
+    "set True\r\n"
+    "ok\r\n";
+
+std::unique_ptr<QxCimInstance> MakeInstance(const QxStr& class_name, const QxStr& name,
+                                            const QxStr& property, const QxStr& value) {
+  auto instance = std::make_unique<QxCimInstance>();
+  instance->host = "desk.example";
+  instance->namespaces = {"root", "dorvane"};
+  instance->className = instance->instanceClassName = class_name;
+  instance->keyName = class_name + "_Binding";
+  instance->keyValue = name;
+  instance->AddProperty(std::make_unique<QxCimProperty>(property, "string", value));
+  return instance;
+}
+
+void WriteReport(const QxStr& path) {
+  QxIssueDocument document;
+  document.AddInstance(MakeInstance("Printers", "P1", "Driver", "<b>"));
+  document.AddInstance(MakeInstance("Secret", "S1", "Password", "hunter2"));
+  ASSERT_TRUE(QxWriteIssueFile(path, document));
+}
+
+// Python's parser on the report, with the expectations of check_report.py.
+void ExpectReport(const TestFolder& folder, const QxStr& name) {
+  const std::string checker = UnixPath(SourcePath("tests\\e2e\\scripts\\check_report.py"));
+  EXPECT_EQ(RunUnixCommand(folder.Path(), "python3 '" + checker + "' " + name.c_str() +
+                                              " +Printers -Secret 'Printers/P1/Port=USB & <1>'"),
+            0);
+}
+
+class Edit : public testing::Test {
+ protected:
+  const RegisteredDll dll_;
+  const TestFolder folder_;
+};
+
+TEST_F(Edit, ChangesAReportAndLeavesItWellFormed) {
+  const QxStr path = folder_.Path("issue.xml");
+  WriteReport(path);
+  const ChildResult edit =
+      RunScript("tests\\e2e\\scripts\\edit_report.vbs", QxStr("\"") + path + '"');
+  EXPECT_EQ(edit.output, kEditAnswers);
+  ExpectReport(folder_, "issue.xml");
+}
+
+TEST_F(Edit, ChangesAReportKeptAsACabinetAndKeepsItSo) {
+  const QxStr path = folder_.Path("kept.xml");
+  WriteReport(path);
+  ASSERT_EQ(QxCabCompressFile(path, folder_.Path("kept.cab"), true), 1);
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+
+  const ChildResult edit =
+      RunScript("tests\\e2e\\scripts\\edit_report.vbs", QxStr("\"") + path + '"');
+  EXPECT_EQ(edit.output, kEditAnswers);
+  // The control packed the report again when the script let it go.
+  EXPECT_FALSE(folder_.Has("kept.xml"));
+  ASSERT_EQ(RunUnixCommand(folder_.Path(), "cabextract -q -d out kept.cab"), 0);
+  ExpectReport(folder_, "out/kept.xml");
+}
+
+}  // namespace
