@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"

@@ -3,6 +3,7 @@
 #include <winhttp.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "cross/util/system/dynamic_library.h"

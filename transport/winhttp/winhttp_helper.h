@@ -5,7 +5,6 @@
 
 #include "cross/util/system/win32.h"
 
-#include <optional>
 #include <string>
 
 #include "cross/util/text/qx_str.h"

@@ -8,6 +8,7 @@
 
 #include <list>
 #include <map>
+#include <optional>
 
 #include "cross/util/system/critical_section.h"
 #include "cross/util/text/qx_str.h"
