@@ -5,6 +5,7 @@
 #include "cross/util/system/user_hive.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/command_line.h"
+#include "transport/http/http_transport.h"
 #include "transport/https/request_flags.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr char kHttpsCacheOption[] = "/httpscache";
 QxCaseloom::QxCaseloom(IUnknown* outer) : ComObject(outer, IDS_MODULE_VERSION, kExtensionKey) {
   // Pages may let HTTPS responses be cached on the thread that first made a control.
   static const bool once = [] {
+    QxInitHttpTransport();
     QxSetHttpsCacheWrite(true);
     return true;
   }();
