@@ -78,7 +78,6 @@ STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR, DWORD, DWORD, IUnknown*, IUnknown*
 STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnknown*, IUnknown*) {
   return NotBuilt();
 }
-STDMETHODIMP QxCaseloom::SubmitIssue(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetUserName(BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetZKCAgentInfo(BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetRegValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
@@ -88,4 +87,3 @@ STDMETHODIMP QxCaseloom::SetRegValueEx(BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT_BOO
   return NotBuilt();
 }
 STDMETHODIMP QxCaseloom::RegistryDelete(BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SubmitIssueEx(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }

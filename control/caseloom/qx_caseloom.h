@@ -96,6 +96,9 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWeb
   // id (a new one when empty, which `id` then holds) or after `file_name`.
   bool CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxStr& id,
                    const std::optional<QxStr>& file_name);
+  // Sends the issue's report, with only the sections named, to the server's posting path; what
+  // the server answered becomes the saved error.
+  bool SubmitIssueFile(const QxStr& id, const QxStr& sections);
 
   QxStr current_server_;
   IssueStore issues_;
