@@ -14,11 +14,10 @@ bool QxCanQuote(std::string_view value, CommandReader reader) {
     const unsigned char ch = static_cast<unsigned char>(value[i]);
     if (ch < kFirstPrintable || ch == '"') return false;
     if (reader == CommandReader::kShell && ch == '%') return false;
-    // A trail byte that looks like a backslash is part of its character, but a reader that
-    // counts bytes would still take it for one before the closing quote.
-    if (i + CharLength(value, i) == value.size() && value.back() == '\\') return false;
   }
-  return true;
+  // Even a trail byte that looks like a backslash: a reader that goes by bytes would take it for
+  // one before the closing quote.
+  return !value.ends_with('\\');
 }
 
 std::optional<QxStr> QxQuote(std::string_view value, CommandReader reader) {

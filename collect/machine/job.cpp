@@ -135,9 +135,12 @@ bool QxJob::Run(DWORD /*reserved*/, DWORD console_session, bool capture_stdout,
 }
 
 std::optional<DWORD> QxJob::Start(const QwRepairRunArguments& run) const {
-  // When the service is missing, refuses or loses the job, the command still runs here.
+  // When the service is missing, refuses or loses the job, the command still runs here, and only
+  // that run's failure counts.
   if (options_ & kServiceRoutes) {
+    const ErrorMark mark;
     if (const std::optional<DWORD> exit_code = QwRepairJob().Run(run)) return exit_code;
+    mark.DiscardNewErrors();
   }
   return VntlExecuteCommand(run.command_line,
                             {run.output_file, run.error_file, run.working_directory, run.flags});
