@@ -148,22 +148,18 @@ bool QxClient::RunFixPhov(const QxStr& source, QxStr& out_name, long flags) {
   return RunFixReadingResult(mark, line, &source, kExecuteFixPath, &out_name);
 }
 
-bool QxClient::RunFixInstall(const QxStr& path) {
-  const auto quoted = QuoteAll({GetCurrentUser(), admin_name_});
-  const QwTempFile result(kResultFilePrefix);
-  return quoted &&
-         RunFixLine(QxStr::Format("%s /s %s /user %s /admin %s /i", kFixHelper, server_.c_str(),
-                                  (*quoted)[0].c_str(), (*quoted)[1].c_str()),
-                    &path, kExecuteFixPath, nullptr, Named(result.GetPath()));
-}
+bool QxClient::RunFixInstall(const QxStr& path) { return RunFixSetup(path, true); }
 
-bool QxClient::RunFixUninstall(const QxStr& path) {
+bool QxClient::RunFixUninstall(const QxStr& path) { return RunFixSetup(path, false); }
+
+bool QxClient::RunFixSetup(const QxStr& path, bool install) {
   const auto quoted = QuoteAll({GetCurrentUser(), admin_name_});
+  if (!quoted) return false;
   const QwTempFile result(kResultFilePrefix);
-  return quoted &&
-         RunFixLine(QxStr::Format("%s /s %s /user %s /admin %s /u", kFixHelper, server_.c_str(),
-                                  (*quoted)[0].c_str(), (*quoted)[1].c_str()),
-                    &path, kExecuteFixPath, nullptr, Named(result.GetPath()));
+  return RunFixLine(
+      QxStr::Format("%s /s %s /user %s /admin %s %s", kFixHelper, server_.c_str(),
+                    (*quoted)[0].c_str(), (*quoted)[1].c_str(), InstallSwitch(install)),
+      &path, kExecuteFixPath, nullptr, Named(result.GetPath()));
 }
 
 bool QxClient::RunFixAhov(const QxStr& source, QxStr& out_name, long flags, bool install) {

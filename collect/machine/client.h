@@ -111,6 +111,8 @@ class QxClient : public QxClientBase {
   // A fix helper line of at most the length that the helper takes.
   bool RunFixLine(const QxStr& command_line, const QxStr* path_argument, DWORD options,
                   const QxStr* stdout_file, const QxStr* stderr_file);
+  // Installs or uninstalls; the result file is left to Execute.
+  bool RunFixSetup(const QxStr& path, bool install);
   // The unique ".hov" file of the source's base name.
   std::optional<QxStr> MakeSourceHovFileName(const QxStr& source);
 
