@@ -56,8 +56,10 @@ QxStr IncludeKey(const QxStr& path) {
 
 // The path of an include line, relative to the list that holds it; none when it doesn't expand.
 std::optional<QxStr> IncludedPath(const QxStr& line, const QxStr& including_path) {
-  const std::size_t backslash = including_path.ReverseFind('\\');
-  QxStr path = backslash == kNotFound ? line : including_path.Slice(0, backslash + 1) + line;
+  // A list at a URL is written with slashes, and its includes are beside it all the same.
+  const QxStr including = QwPathToBackslashes(including_path);
+  const std::size_t backslash = including.ReverseFind('\\');
+  QxStr path = backslash == kNotFound ? line : including.Slice(0, backslash + 1) + line;
   if (path.GetLength() > kMaxLine) return std::nullopt;
   if (!QwSplitLocation(path).protocol.IsEmpty()) return path;
   return QwExpandPath(path, MAX_PATH);

@@ -2,6 +2,7 @@
 
 #include "collect/machine/machine.h"
 #include "cross/util/config/dir_macros.h"
+#include "cross/util/files/path.h"
 #include "tests/collect/machine/machine_fixture.h"
 
 namespace {
@@ -65,6 +66,12 @@ TEST(ProbeFilter, ReadsEveryIncludedListOnceHoweverItIsSpelt) {
   EXPECT_EQ(filter->GetSet(kItemInclude).GetCount(), 4u);
   // The defaults come with the first list only.
   EXPECT_TRUE(filter->GetSet(kItemRegTree).Contains("HKLM\\SOFTWARE\\Classes"));
+
+  // A list at a location written with slashes includes the lists beside it.
+  const std::unique_ptr<QxProbeFilter> located =
+      QxLoadProbeFilter("file:///" + QwPathToSlashes(folder.Path("b.flt")), false);
+  ASSERT_NE(located, nullptr);
+  EXPECT_THAT(Items(*located, kItemFile), testing::ElementsAre("A", "B", "MORE"));
 }
 
 TEST(ProbeFilter, ExpandsDirectoryMacros) {
