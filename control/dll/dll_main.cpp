@@ -14,12 +14,22 @@
 #include "cross/util/config/start_up.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/out_of_memory.h"
+#include "cross/util/files/file_calls.h"
+#include "cross/util/repair/repair_requests.h"
 #include "resources/resource_ids.h"
 #include "transport/http/http_transport.h"
 
 namespace {
 
 constexpr WORD kWinSockVersion = MAKEWORD(1, 1);
+
+// File operations that Windows refuses go to the agent's repair service.
+void WireRepairService() {
+  FileCalls& calls = QwFileCalls();
+  calls.repair_copy_file = QwRepairCopyFile;
+  calls.repair_delete_file = QwRepairDeleteFile;
+  calls.repair_create_directory = QwRepairCreateDirectory;
+}
 
 bool AttachProcess() {
   InstallOutOfMemoryHandler();
@@ -31,6 +41,7 @@ bool AttachProcess() {
     return false;
   }
   QxInitHttpTransport();
+  WireRepairService();
   DisableThreadLibraryCalls(ThisModule());
   return true;
 }
