@@ -37,8 +37,8 @@ class ExceptionInfo : public EXCEPINFO {
     pfnDeferredFillIn = nullptr;
   }
   QxStr Describe(long line) const {
-    return QxFormatScriptError(QxBSTRToAnsi(bstrDescription), QxBSTRToAnsi(bstrSource), line,
-                               wCode, scode);
+    return QxFormatScriptError(QxBSTRToAnsi(bstrDescription), QxBSTRToAnsi(bstrSource), line, wCode,
+                               scode);
   }
 };
 
@@ -148,10 +148,10 @@ bool QxRunScript(const CLSID& engine_id, const QxStr& text, QxStr& output, QxStr
   QxStr script_error = site->GetError();
   if (script_error.IsEmpty() && FAILED(parsed)) {
     exception.FillIn();
-    script_error = exception.bstrDescription ? exception.Describe(0)
-                                             : QxFormatScriptError(QxStr(QxTrimTrailingSpace(
-                                                                       GetSystemMessage(parsed))),
-                                                                   {}, 0, 0, parsed);
+    script_error = exception.bstrDescription
+                       ? exception.Describe(0)
+                       : QxFormatScriptError(QxStr(QxTrimTrailingSpace(GetSystemMessage(parsed))),
+                                             {}, 0, 0, parsed);
   }
   if (script_error.IsEmpty()) {
     engine->SetScriptState(SCRIPTSTATE_CONNECTED);

@@ -150,9 +150,8 @@ HRESULT QxWmiForEachProperty(ISWbemPropertySet& properties,
 }
 
 HRESULT QxWmiReadPropertySet(ISWbemPropertySet& properties, QxCimInstance& instance) {
-  return QxWmiForEachProperty(properties, [&](ISWbemProperty& property) {
-    return QxWmiAddProperties(property, instance);
-  });
+  return QxWmiForEachProperty(
+      properties, [&](ISWbemProperty& property) { return QxWmiAddProperties(property, instance); });
 }
 
 HRESULT QxWmiReadObject(ISWbemObject& object, QxCimInstance& instance) {
@@ -199,9 +198,9 @@ HRESULT QxWmiQuery(const QxStr& query, long flags,
   // The template's namespace names what the report records, not where the query goes.
   const Bstr none = MakeBstr(L"");
   ComPtr<ISWbemServices> services;
-  HRESULT result = locator->ConnectServer(MakeBstr(kLocalMachine).Get(), none.Get(), none.Get(),
-                                          none.Get(), none.Get(), none.Get(), 0, nullptr,
-                                          services.Put());
+  HRESULT result =
+      locator->ConnectServer(MakeBstr(kLocalMachine).Get(), none.Get(), none.Get(), none.Get(),
+                             none.Get(), none.Get(), 0, nullptr, services.Put());
   if (FAILED(result = Checked(result, services.Get()))) return result;
   ComPtr<ISWbemObjectSet> objects;
   result = services->ExecQuery(QxAnsiToBSTR(query).Get(), MakeBstr(kQueryLanguage).Get(), flags,
@@ -213,7 +212,6 @@ HRESULT QxWmiQuery(const QxStr& query, long flags,
 }
 
 bool QxWmiExecQuery(const QxStr& query, QxStrSet& texts) {
-  return SUCCEEDED(QxWmiQuery(query, 0, [&](ISWbemObject& object) {
-    return QxWmiCollectPaths(object, texts);
-  }));
+  return SUCCEEDED(
+      QxWmiQuery(query, 0, [&](ISWbemObject& object) { return QxWmiCollectPaths(object, texts); }));
 }

@@ -41,7 +41,7 @@ class EmptyConnectionPoints final : public ComObject<IEnumConnectionPoints> {
 // Only the first argument counts, and a call without one is answered as if it had the wrong type.
 const VARIANT* FirstArgument(const DISPPARAMS* parameters) {
   return parameters && parameters->cArgs > 0 && parameters->rgvarg ? &parameters->rgvarg[0]
-                                                                    : nullptr;
+                                                                   : nullptr;
 }
 
 }  // namespace
@@ -108,7 +108,8 @@ HRESULT QxWshCaseloom::WriteArgument(const VARIANT& argument) {
   if (argument.vt != (VT_BYREF | VT_VARIANT) || !argument.pvarVal) return DISP_E_MEMBERNOTFOUND;
   Variant text;
   HRESULT outcome = VariantCopy(&text, argument.pvarVal);
-  if (SUCCEEDED(outcome) && text.vt != VT_BSTR) outcome = VariantChangeType(&text, &text, 0, VT_BSTR);
+  if (SUCCEEDED(outcome) && text.vt != VT_BSTR)
+    outcome = VariantChangeType(&text, &text, 0, VT_BSTR);
   return FAILED(outcome) ? outcome : Write(text.bstrVal);
 }
 
