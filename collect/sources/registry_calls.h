@@ -12,16 +12,14 @@
 #include "cross/util/system/bytes.h"
 
 struct RegistryCalls {
-  LSTATUS (*open_key)
-  (HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view) =
-      [](HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view) {
-        return QwRegOpenKeyEx(root, path, access, key, view);
-      };
-  LSTATUS (*create_key)
-  (HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view) =
-      [](HKEY root, std::string_view path, REGSAM access, HKEY* key, QwRegView view) {
-        return QwRegCreateKeyEx(root, path, access, key, view);
-      };
+  LSTATUS(*open_key)
+  (HKEY root, std::string_view path, REGSAM access, HKEY* key,
+   QwRegView view) = [](HKEY root, std::string_view path, REGSAM access, HKEY* key,
+                        QwRegView view) { return QwRegOpenKeyEx(root, path, access, key, view); };
+  LSTATUS(*create_key)
+  (HKEY root, std::string_view path, REGSAM access, HKEY* key,
+   QwRegView view) = [](HKEY root, std::string_view path, REGSAM access, HKEY* key,
+                        QwRegView view) { return QwRegCreateKeyEx(root, path, access, key, view); };
   decltype(RegSetValueExA)* set_value = RegSetValueExA;
   decltype(RegDeleteValueA)* delete_value = RegDeleteValueA;
   LSTATUS (*delete_key)(HKEY root, std::string_view path, QwRegView view) = QwRegDeleteKey;
