@@ -14,8 +14,10 @@ constexpr wchar_t kQueryLanguage[] = L"WQL";
 constexpr char kDefaultKeyName[] = "Name";
 constexpr char kArraySeparator[] = ", ";
 
-// A failed call may still leave its out pointer empty; both count as WMI failing.
-HRESULT Checked(HRESULT result, const void* out) {
+// A call that succeeds may still leave its out pointer empty; both count as WMI failing. The
+// pointer is taken by reference, so that it is read only once the call has filled it.
+template <class Interface>
+HRESULT Checked(HRESULT result, const ComPtr<Interface>& out) {
   return FAILED(result) ? result : out ? S_OK : E_POINTER;
 }
 
@@ -100,9 +102,9 @@ QxWmiBinding QxWmiKeyBinding(ISWbemObject* object, const QxStr& class_name, cons
     ComPtr<ISWbemPropertySet> properties;
     ComPtr<ISWbemProperty> property;
     Variant value;
-    if (SUCCEEDED(Checked(object->get_Properties_(properties.Put()), properties.Get())) &&
-        SUCCEEDED(Checked(properties->Item(QxAnsiToBSTR(key_name).Get(), 0, property.Put()),
-                          property.Get())) &&
+    if (SUCCEEDED(Checked(object->get_Properties_(properties.Put()), properties)) &&
+        SUCCEEDED(
+            Checked(properties->Item(QxAnsiToBSTR(key_name).Get(), 0, property.Put()), property)) &&
         SUCCEEDED(property->get_Value(value.Put()))) {
       QxStr type;
       QxStr text = QxVariantArrayToText(value, type);
@@ -145,7 +147,7 @@ HRESULT QxWmiCollectValues(ISWbemProperty& property, QxStr& text) {
 HRESULT QxWmiForEachProperty(ISWbemPropertySet& properties,
                              const std::function<HRESULT(ISWbemProperty&)>& visit) {
   ComPtr<IUnknown> enumerable;
-  const HRESULT got = Checked(properties.get__NewEnum(enumerable.Put()), enumerable.Get());
+  const HRESULT got = Checked(properties.get__NewEnum(enumerable.Put()), enumerable);
   return FAILED(got) ? got : ForEachItem<ISWbemProperty>(enumerable.Get(), visit);
 }
 
@@ -156,7 +158,7 @@ HRESULT QxWmiReadPropertySet(ISWbemPropertySet& properties, QxCimInstance& insta
 
 HRESULT QxWmiReadObject(ISWbemObject& object, QxCimInstance& instance) {
   ComPtr<ISWbemPropertySet> properties;
-  const HRESULT got = Checked(object.get_Properties_(properties.Put()), properties.Get());
+  const HRESULT got = Checked(object.get_Properties_(properties.Put()), properties);
   return FAILED(got) ? got : QxWmiReadPropertySet(*properties.Get(), instance);
 }
 
@@ -185,14 +187,14 @@ HRESULT QxWmiCollectPropertySet(ISWbemPropertySet& properties, QxStrSet& texts) 
 
 HRESULT QxWmiCollectPaths(ISWbemObject& object, QxStrSet& texts) {
   ComPtr<ISWbemPropertySet> properties;
-  const HRESULT got = Checked(object.get_Properties_(properties.Put()), properties.Get());
+  const HRESULT got = Checked(object.get_Properties_(properties.Put()), properties);
   return FAILED(got) ? got : QxWmiCollectPropertySet(*properties.Get(), texts);
 }
 
 HRESULT QxWmiQuery(const QxStr& query, long flags,
                    const std::function<HRESULT(ISWbemObject&)>& visit) {
   ComPtr<ISWbemLocator> locator;
-  if (const HRESULT made = Checked(locator.Create(kLocatorProgId), locator.Get()); FAILED(made)) {
+  if (const HRESULT made = Checked(locator.Create(kLocatorProgId), locator); FAILED(made)) {
     return made;
   }
   // The template's namespace names what the report records, not where the query goes.
@@ -201,13 +203,13 @@ HRESULT QxWmiQuery(const QxStr& query, long flags,
   HRESULT result =
       locator->ConnectServer(MakeBstr(kLocalMachine).Get(), none.Get(), none.Get(), none.Get(),
                              none.Get(), none.Get(), 0, nullptr, services.Put());
-  if (FAILED(result = Checked(result, services.Get()))) return result;
+  if (FAILED(result = Checked(result, services))) return result;
   ComPtr<ISWbemObjectSet> objects;
   result = services->ExecQuery(QxAnsiToBSTR(query).Get(), MakeBstr(kQueryLanguage).Get(), flags,
                                nullptr, objects.Put());
-  if (FAILED(result = Checked(result, objects.Get()))) return result;
+  if (FAILED(result = Checked(result, objects))) return result;
   ComPtr<IUnknown> enumerable;
-  result = Checked(objects->get__NewEnum(enumerable.Put()), enumerable.Get());
+  result = Checked(objects->get__NewEnum(enumerable.Put()), enumerable);
   return FAILED(result) ? result : ForEachItem<ISWbemObject>(enumerable.Get(), visit);
 }
 
