@@ -117,12 +117,14 @@ bool IsEmptyKey(HKEY key) {
   }
   if (subkeys > 0 || values > 1) return false;
   if (values == 0) return true;
+  // An empty text is its terminator alone.
   char name[2] = {};
   DWORD name_size = sizeof name;
-  DWORD data_size = 0;
-  return RegEnumValueA(key, 0, name, &name_size, nullptr, nullptr, nullptr, &data_size) ==
+  BYTE data[2] = {};
+  DWORD data_size = sizeof data;
+  return RegEnumValueA(key, 0, name, &name_size, nullptr, nullptr, data, &data_size) ==
              ERROR_SUCCESS &&
-         name_size == 0 && data_size == 0;
+         name_size == 0 && (data_size == 0 || (data_size == 1 && data[0] == 0));
 }
 
 bool Repair(QwRepairCommand command, bool key, const QxItemReg& item, DWORD type, ByteView data) {
