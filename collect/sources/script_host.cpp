@@ -48,9 +48,14 @@ QxStr ClassIdText(const CLSID& class_id) {
   return QxStr(text);
 }
 
+// Windows' text for the code, or the code itself where Windows has none.
+QxStr ResultText(HRESULT result) {
+  const QxStr message(QxTrimTrailingSpace(GetSystemMessage(result)));
+  return message.IsEmpty() ? QxStr::Format("0x%08lX", static_cast<unsigned long>(result)) : message;
+}
+
 QxStr EngineFailure(const char* format, const CLSID& engine, HRESULT result) {
-  return QxStr::Format(format, ClassIdText(engine).c_str(),
-                       QxStr(QxTrimTrailingSpace(GetSystemMessage(result))).c_str());
+  return QxStr::Format(format, ClassIdText(engine).c_str(), ResultText(result).c_str());
 }
 
 }  // namespace
