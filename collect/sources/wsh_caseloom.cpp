@@ -90,8 +90,8 @@ STDMETHODIMP QxWshCaseloom::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* pa
         // A failed creation reaches the script as a null object, not as an error.
         ComPtr<IDispatch> created;
         CreateObject(argument->bstrVal, created.Put());
+        // The result comes uninitialised from some callers, so it is written, never cleared.
         if (result) {
-          VariantClear(result);
           result->vt = VT_DISPATCH;
           result->pdispVal = created.Detach();
         }
