@@ -228,6 +228,19 @@ TEST_F(RegItem, RefusedChangesGoToTheRepairService) {
   EXPECT_FALSE(empty.Exists());
 }
 
+TEST_F(RegItem, DirectoryMacrosExpandInTextDataAndNames) {
+  QwDirMacroTable table;
+  table.AddEntry(kMacroWindows, "%windir%", "C:\\Windows");
+  QxItemReg text = Value(HKEY_LOCAL_MACHINE, "%windir%", "n", REG_SZ, "%windir%\\x\0"s);
+  EXPECT_FALSE(text.ApplySubstitutions({}));
+  ASSERT_TRUE(text.ApplySubstitutions({&table}));
+  EXPECT_EQ(AsText(text.GetDataView()), "C:\\Windows\\x\0"s);
+  EXPECT_EQ(text.GetKeyPath(), "C:\\Windows");
+  EXPECT_EQ(text.GetDisplayText(), "HKLM\\C:\\Windows-n");
+  QxItemReg binary = Value(HKEY_LOCAL_MACHINE, "K", "n", REG_BINARY, "%windir%");
+  EXPECT_FALSE(binary.ApplySubstitutions({&table}));
+}
+
 TEST_F(RegItem, SharedDllCountersAreToldApartAndRepaired) {
   constexpr char kSharedDlls[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
   SetRegDword(HKEY_LOCAL_MACHINE, kSharedDlls, "C:\\zero.dll", 0);
