@@ -1,6 +1,8 @@
 #include "collect/sources/reg_item.h"
 
+#include <algorithm>
 #include <charconv>
+#include <new>
 #include <set>
 
 #include "collect/sources/registry_calls.h"

@@ -72,7 +72,6 @@ class QxItemBase {
   void SetFlags(DWORD flags) { flags_ = flags; }
 
  protected:
-  void CopyBase(const QxItemBase& other) { *this = other; }
   QxItemBase(const QxItemBase&) = default;
   QxItemBase& operator=(const QxItemBase&) = default;
 

@@ -1,7 +1,7 @@
 #include "collect/sources/reg_scan.h"
 
+#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
@@ -62,7 +62,7 @@ class ValueBuffers {
   ValueBuffers(DWORD longest_name, DWORD longest_data)
       : name_(longest_name + 1, '\0'), data_(longest_data + 1) {}
 
-  // ERROR_NO_MORE_ITEMS at the end.
+  // ERROR_NO_MORE_ITEMS at the end; ERROR_MORE_DATA for a value too large to read at all.
   LSTATUS Fetch(HKEY key, DWORD index) {
     for (;;) {
       name_size_ = static_cast<DWORD>(name_.size());
@@ -137,8 +137,8 @@ bool QxRegScanWalk(HKEY root, const QxStr& key_path, bool recurse, QxRegScanCont
   // A value that can't be read is passed over, so that it hides none of those after it.
   for (DWORD index = 0;; ++index) {
     const LSTATUS status = value.Fetch(key.Get(), index);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS) continue;
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) break;
     match_text.resize(key_text_length);
     match_text += value.GetNameView();
     QxRegScanOnMatch(context, match_text, root, key_path, value.GetName(), value.GetType(),

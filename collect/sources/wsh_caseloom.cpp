@@ -2,6 +2,8 @@
 
 #include <olectl.h>
 
+#include <new>
+
 #include "cross/util/com/boundary.h"
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"
