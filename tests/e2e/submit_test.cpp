@@ -71,10 +71,14 @@ TEST_F(Submit, SendsTheChosenSectionsOverHttpAndHttpsAndKeepsTheWholeReport) {
   }
 }
 
-TEST_F(Submit, RefusesAServerWhoseCertificateIsNotTrusted) {
-  const SubmitRun run = RunSubmit(folder_, server_->UntrustedUrl("/files/"));
-  EXPECT_EQ(run.outcome.substr(0, 6), "False ") << run.outcome;
-  EXPECT_TRUE(ReadFileBytes(server_->Files(QxStr("issue\\") + run.id.c_str() + ".cab")).empty());
+TEST_F(Submit, RefusesAServerWhoseCertificateIsNotTrustedOrNamesAnotherHost) {
+  // The trusted certificate names 127.0.0.1, not localhost.
+  const QxStr mismatched = QxStr::Format("https://localhost:%d/files/", server_->GetHttpsPort());
+  for (const QxStr& root : {server_->UntrustedUrl("/files/"), mismatched}) {
+    const SubmitRun run = RunSubmit(folder_, root);
+    EXPECT_EQ(run.outcome.substr(0, 6), "False ") << root.c_str() << ": " << run.outcome;
+    EXPECT_TRUE(ReadFileBytes(server_->Files(QxStr("issue\\") + run.id.c_str() + ".cab")).empty());
+  }
 }
 
 TEST_F(Submit, TakesPostWhenPutIsRefusedAndStartsWithItNextTime) {
