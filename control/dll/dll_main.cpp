@@ -3,6 +3,7 @@
 
 #include <winsock2.h>
 
+#include "collect/sources/registry_calls.h"
 #include "control/caseloom/qx_caseloom.h"
 #include "control/web/agent_registration.h"
 #include "cross/util/com/boundary.h"
@@ -23,12 +24,13 @@ namespace {
 
 constexpr WORD kWinSockVersion = MAKEWORD(1, 1);
 
-// File operations that Windows refuses go to the agent's repair service.
+// File and registry operations that Windows refuses go to the agent's repair service.
 void WireRepairService() {
   FileCalls& calls = QwFileCalls();
   calls.repair_copy_file = QwRepairCopyFile;
   calls.repair_delete_file = QwRepairDeleteFile;
   calls.repair_create_directory = QwRepairCreateDirectory;
+  QxRegistryCalls().repair_registry = QwRepairRegistryRequest;
 }
 
 bool AttachProcess() {
