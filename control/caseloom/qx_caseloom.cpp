@@ -1,5 +1,7 @@
 #include "control/caseloom/qx_caseloom.h"
 
+#include "control/command/command_answer.h"
+#include "control/command/command_processor.h"
 #include "cross/util/config/bootstrap.h"
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/system/user_hive.h"
@@ -71,10 +73,95 @@ STDMETHODIMP QxCaseloom::SetRegistered(long registered) {
   });
 }
 
-// What is not built yet answers after the site check.
-STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR, DWORD, DWORD, IUnknown*, IUnknown*) {
-  return NotBuilt();
+class QxCaseloom::CommandSide final : public CommandHost {
+ public:
+  explicit CommandSide(QxCaseloom& control) : control_(control) {}
+
+  void SetCurrentServer(const QxStr& server) override {
+    control_.SetCurrentServer(QxAnsiToBSTR(server).Get());
+  }
+  void SetDataSpecFile(const QxStr& path) override {
+    control_.SetDataSpecFile(QxAnsiToBSTR(path).Get());
+  }
+  bool CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxStr& id,
+                   const std::optional<QxStr>& file_name) override {
+    return control_.CreateIssue(title, post_to_queue, id, file_name);
+  }
+  void SubmitIssue(const QxStr& id) override {
+    VARIANT_BOOL sent = VARIANT_FALSE;
+    control_.SubmitIssue(QxAnsiToBSTR(id).Get(), nullptr, &sent);
+  }
+  QxStr GetCurrentIssue() override {
+    Bstr id;
+    control_.GetCurrentIssue(id.Put());
+    return QxBSTRToAnsi(id.Get());
+  }
+  QxStr NewAndSubmitIssue(const QxStr& title) override { return control_.NewAndSubmitIssue(title); }
+  void SetRegValueCommand(const QxStr& root_and_key, const QxStr& name, const QxStr& type,
+                          const QxStr& data) override {
+    control_.SetRegValueCommand(root_and_key, name, type, data);
+  }
+  std::optional<QxStr> GetIssueXmlPath(const QxStr& name) override {
+    return control_.issues_.GetIssueXmlPath(name);
+  }
+  std::optional<QxStr> GetIssueCabPath(const QxStr& id) override {
+    return control_.issues_.GetIssueCabPath(id);
+  }
+  bool EnsureIssueXml(const QxStr& path) override { return control_.issues_.EnsureIssueXml(path); }
+  bool EnsureIssueCab(const QxStr& cabinet) override { return control_.EnsureIssueCab(cabinet); }
+  void DeleteIssueFiles(const QxStr& name) override { control_.issues_.DeleteIssueFiles(name); }
+
+ private:
+  QxCaseloom& control_;
+};
+
+STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR command, DWORD, DWORD, IUnknown* output, IUnknown*) {
+  return GuardBoundary([&] {
+    // The agent's stream may live in an apartment whose thread waits for this control, so it is
+    // asked for and written to only while the control is not held.
+    ComPtr<IStream> stream;
+    const HRESULT found =
+        output ? output->QueryInterface(IID_IStream, stream.PutVoid()) : E_POINTER;
+    const ComPtr<IStream> answer = QxMakeAnswerStream();
+    if (!answer) return E_OUTOFMEMORY;
+    CommandSide side(*this);
+    const HRESULT result = Call({command}, [&](const Args& args) {
+      return CommandProcessor(side).Run(args[0], found, *answer.Get());
+    });
+    if (stream) QxSendAnswer(*answer.Get(), *stream.Get());
+    return result;
+  });
 }
-STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnknown*, IUnknown*) {
-  return NotBuilt();
+
+STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR command, DWORD first, DWORD second,
+                                             IUnknown* output, IUnknown* context,
+                                             IUnknown* caller) {
+  return GuardBoundary([&] {
+    // Checked here, on the control's own thread, the page's verdict is known before the worker
+    // asks for it.
+    if (!IsSiteAllowed()) return E_ACCESSDENIED;
+    return StartCommandThread(command, first, second, output, context, caller);
+  });
+}
+
+bool QxCaseloom::EnsureIssueCab(const QxStr& cabinet) { return QxEnsureIssueCab(cabinet); }
+
+QxStr QxCaseloom::NewAndSubmitIssue(const QxStr& title) {
+  // Without a new issue the id stays empty, and so does the current issue.
+  Bstr id;
+  NewIssue(QxAnsiToBSTR(title).Get(), id.Put());
+  VARIANT_BOOL sent = VARIANT_FALSE;
+  SubmitIssue(id.Get(), nullptr, &sent);
+  SetCurrentIssue(id.Get());
+  return QxBSTRToAnsi(id.Get());
+}
+
+void QxCaseloom::SetRegValueCommand(const QxStr& root_and_key, const QxStr& name, const QxStr& type,
+                                    const QxStr& data) {
+  const std::size_t split = root_and_key.Find('\\');
+  if (split == kNotFound) return;
+  VARIANT_BOOL set = VARIANT_FALSE;
+  SetRegValueEx(QxAnsiToBSTR(root_and_key.View().substr(0, split)).Get(),
+                QxAnsiToBSTR(root_and_key.View().substr(split + 1)).Get(), QxAnsiToBSTR(name).Get(),
+                QxAnsiToBSTR(type).Get(), QxAnsiToBSTR(data).Get(), &set);
 }

@@ -5,6 +5,8 @@
 #include "cross/util/system/win32.h"
 
 #include "control/caseloom/windowless_object.h"
+#include "control/command/cmd_target_impl.h"
+#include "control/command/command_lock.h"
 #include "control/issue/spec_files.h"
 #include "control/session/edit_session.h"
 #include "control/session/issue_store.h"
@@ -14,8 +16,9 @@
 #include "resources/agent.h"
 #include "resources/qxmirel.h"
 
-class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWebSecureBaseEx,
-                                          WindowlessInPlaceObject, IZkcCmdTargetEx> {
+class QxCaseloom final
+    : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWebSecureBaseEx, WindowlessInPlaceObject,
+                       IZkcCmdTargetExImpl<QxCaseloom>> {
  public:
   explicit QxCaseloom(IUnknown* outer = nullptr);
 
@@ -27,6 +30,16 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWeb
   STDMETHODIMP SetRegistered(long registered) override;
   STDMETHODIMP ExecuteCommandAsync(BSTR command, DWORD first, DWORD second, IUnknown* output,
                                    IUnknown* context, IUnknown* caller) override;
+
+  // These read what an upload saved, which a running command may be changing.
+  STDMETHODIMP GetLastError(long* code) override {
+    const CommandLock::Hold hold(command_lock_);
+    return ZkcWebCtlImpl::GetLastError(code);
+  }
+  STDMETHODIMP GetLastErrorMsg(BSTR* message) override {
+    const CommandLock::Hold hold(command_lock_);
+    return ZkcWebCtlImpl::GetLastErrorMsg(message);
+  }
 
   // IZkcCaseloomCtl, in the order of its dispatch ids.
   STDMETHODIMP NewIssue(BSTR title, BSTR* issue_id) override;
@@ -83,6 +96,22 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWeb
   bool IsSiteAllowed() override { return IsAllowed(); }
 
  private:
+  // What the agent's commands ask of the control.
+  class CommandSide;
+
+  // The frames of the page's methods hold the control as a command does, so that a page's call
+  // and a command on its worker never use the members at once.
+  template <class... Rest>
+  HRESULT Call(const Inputs& inputs, Rest&&... rest) {
+    const CommandLock::Hold hold(command_lock_);
+    return ZkcWebCtlImpl::Call(inputs, std::forward<Rest>(rest)...);
+  }
+  template <class... Rest>
+  HRESULT CallKeepingUpload(const Inputs& inputs, Rest&&... rest) {
+    const CommandLock::Hold hold(command_lock_);
+    return ZkcWebCtlImpl::CallKeepingUpload(inputs, std::forward<Rest>(rest)...);
+  }
+
   template <class Answer>
   HRESULT CallDisplay(const Inputs& inputs, BSTR* out, Answer&& answer);
   // The view specification's local file, when it is ready for an edit session.
@@ -99,6 +128,16 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWeb
   // Sends the issue's report, with only the sections named, to the server's posting path; what
   // the server answered becomes the saved error.
   bool SubmitIssueFile(const QxStr& id, const QxStr& sections);
+  // The cabinet of an issue, packed afresh from the issue's file when that is there.
+  bool EnsureIssueCab(const QxStr& cabinet);
+  // A new issue, sent whole and made current, through the control's own methods; empty when
+  // none could be made.
+  QxStr NewAndSubmitIssue(const QxStr& title);
+  // The root and the key come joined by the first "\"; without one, nothing is set.
+  void SetRegValueCommand(const QxStr& root_and_key, const QxStr& name, const QxStr& type,
+                          const QxStr& data);
+
+  CommandLock command_lock_;
 
   QxStr current_server_;
   IssueStore issues_;
