@@ -1,8 +1,10 @@
 // The registered DLL's control driven by a stand-in for the local agent, as the agent drives it.
+#include <algorithm>
 #include <functional>
 
 #include "cross/util/com/bstr.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/files/path_lookup.h"
 #include "resources/qxmirel.h"
 #include "tests/e2e/agent_stand_in.h"
 #include "tests/e2e/registered_dll.h"
@@ -67,6 +69,19 @@ std::string RunQueued(IZkcCmdTargetEx& target, const QxStr& line) {
   return ReadAll(answer.Get());
 }
 
+// The names of the files in a folder that ends in a backslash, sorted.
+std::vector<QxStr> ListFiles(const QxStr& folder) {
+  std::vector<QxStr> names;
+  WIN32_FIND_DATAA found;
+  const UniqueFind find(FindFirstFileA((folder + "*").c_str(), &found));
+  for (bool more = static_cast<bool>(find); more; more = FindNextFileA(find.Get(), &found)) {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const QxStr& a, const QxStr& b) { return a.View() < b.View(); });
+  return names;
+}
+
 bool IsIssueId(const std::string& id) {
   return id.size() == 36 && QxStr(id).Match("[0-9a-f]*-*-*-*-*[0-9a-f]");
 }
@@ -77,10 +92,23 @@ class Agent : public testing::Test {
     EXPECT_EQ(control_.Create(L"VNTL.Caseloom", CLSCTX_INPROC_SERVER), S_OK);
     EXPECT_EQ(control_->EnableCmdTarget(VARIANT_TRUE), S_OK);
     target_ = agent_.GetTarget();
+    if (!target_) return;
+    // Naming the server shows where its issues are kept on this machine.
+    EXPECT_EQ(RunDirectly(*target_.Get(), Setup()), "");
+    Bstr directory;
+    EXPECT_EQ(control_->GetDataDirectory(directory.Put()), S_OK);
+    issues_ = QxBSTRToAnsi(directory.Get());
+    kept_ = ListFiles(issues_);
   }
   ~Agent() override {
     target_.Reset();
     control_.Reset();
+    // The issues that the test made go; those of the Windows installation stay.
+    for (const QxStr& name : ListFiles(issues_)) {
+      if (std::find(kept_.begin(), kept_.end(), name) == kept_.end()) {
+        DeleteFileA((issues_ + name).c_str());
+      }
+    }
   }
 
   // The server is a folder, which holds the issues and takes the uploads; the template is the
@@ -95,10 +123,13 @@ class Agent : public testing::Test {
     ASSERT_TRUE(target_);
     const std::string id = run(*target_.Get(), Setup() + " /prob \"Paper jam\" /zrtticket T-1");
     ASSERT_TRUE(IsIssueId(id)) << id;
+    EXPECT_TRUE(QxFileExists(issues_ + id.c_str() + ".xml"));
+    // The upload went to the server.
+    EXPECT_TRUE(folder_.Has(Issue(id + ".cab")));
 
     const std::string cabinet = run(*target_.Get(), Setup() + " /ISSUEFN " + id.c_str());
     EXPECT_EQ(cabinet.substr(0, 4), "MSCF");
-    EXPECT_EQ(cabinet, folder_.Read(Issue(id + ".cab")));
+    EXPECT_EQ(cabinet, ReadFileBytes(issues_ + id.c_str() + ".cab"));
 
     const std::string made = run(*target_.Get(), Setup() + " /newissue");
     ASSERT_TRUE(IsIssueId(made)) << made;
@@ -112,12 +143,12 @@ class Agent : public testing::Test {
                   Setup() + " /u \"" + QxStr(user).MakeUpper() + "\" /prob Other /currentissue"),
               made);
 
-    const std::vector<QxStr> before = folder_.List("server\\issue");
+    const std::vector<QxStr> before = ListFiles(issues_);
     const std::string expanded = run(*target_.Get(), Setup() + " /expand /issueFn case-9");
     EXPECT_NE(expanded.find("case-9"), std::string::npos) << expanded.substr(0, 200);
     EXPECT_NE(expanded.find("Kl_Machine"), std::string::npos);
     // The report that answered is not kept.
-    EXPECT_EQ(folder_.List("server\\issue"), before);
+    EXPECT_EQ(ListFiles(issues_), before);
 
     EXPECT_EQ(run(*target_.Get(), "/setregval HKCU\\" + QxStr(kFixtureKey) +
                                       " Greeting REG_SZ hello /setregval HKCU\\" +
@@ -136,6 +167,8 @@ class Agent : public testing::Test {
   const RegisteredDll dll_;
   const TestFolder folder_;
   const StandInAgent agent_;
+  QxStr issues_;
+  std::vector<QxStr> kept_;
   ComPtr<IZkcCaseloomCtl> control_;
   ComPtr<IZkcCmdTargetEx> target_;
 };
@@ -167,14 +200,10 @@ TEST_F(Agent, FinishesAQueuedCommandAfterThePageAndTheAgentLetTheControlGo) {
   for (int round = 0; round < kPatience && CountReferences(answer.Get()) > 1; ++round) Pump();
   const std::string id = ReadAll(answer.Get());
   ASSERT_TRUE(IsIssueId(id)) << id;
-  const auto packed = [&] {
-    const std::vector<QxStr> files = folder_.List("server\\issue");
-    return std::none_of(files.begin(), files.end(),
-                        [](const QxStr& name) { return name.MatchNoCase("*.xml"); });
-  };
-  for (int round = 0; round < kPatience && !packed(); ++round) Pump();
-  EXPECT_TRUE(packed());
-  EXPECT_TRUE(folder_.Has(Issue(id + ".cab")));
+  const QxStr issue = issues_ + id.c_str();
+  for (int round = 0; round < kPatience && QxFileExists(issue + ".xml"); ++round) Pump();
+  EXPECT_FALSE(QxFileExists(issue + ".xml"));
+  EXPECT_TRUE(QxFileExists(issue + ".cab"));
 }
 
 }  // namespace
