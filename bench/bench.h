@@ -40,5 +40,10 @@ class BenchFolder {
   QxStr root_;
 };
 
+// A report of `instances` instances of eight properties each, in 40 classes; exits on failure.
+inline constexpr int kReportProperties = 8;
+QxStr InstanceName(int index);
+void WriteReport(const QxStr& path, int instances);
+
 // Prints "name: value, at most limit" and whether it holds; false when it doesn't.
 bool ReportRatio(const char* name, double value, double limit);
