@@ -144,7 +144,20 @@ QxStr VersionText(const QxFileVersion& version, std::string_view name) {
   return QxStr(CutToLength(version.QueryValue(name).value_or(""), kMaxVersionText));
 }
 
+// Most files found are no images at all, and mapping each one costs far more than one read.
+bool MayBeImage(const QxStr& path, std::uint64_t size) {
+  if (size < sizeof(IMAGE_DOS_HEADER)) return false;
+  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  WORD signature = 0;
+  DWORD read = 0;
+  return !file || (ReadFile(file.Get(), &signature, sizeof(signature), &read, nullptr) &&
+                   read == sizeof(signature) && signature == IMAGE_DOS_SIGNATURE);
+}
+
 void ReadVersion(const QxStr& path, QxFileRecord& record) {
+  if (!MayBeImage(path, record.size)) return;
   const QxFileVersion version(path);
   const QxFixedVersion fixed = version.GetFixedVersion().value_or(QxFixedVersion{});
   record.file_version =
@@ -194,18 +207,18 @@ bool QxGetFileProperties(const QxStr& path, QxFileRecord& record) {
   record = {};
   if (!SplitPath(path, record)) return false;
   const QxStr full = record.directory + record.name;
-  ReadVersion(full, record);
   WIN32_FIND_DATAA data;
   const UniqueFind search(FindFirstFileA(full.c_str(), &data));
   if (search) ReadListing(data, record);
+  ReadVersion(full, record);
   return true;
 }
 
 bool QxGetFileProperties(const QxFoundFile& file, QxFileRecord& record) {
   record = {};
   if (!SplitPath(file.path, record)) return false;
-  ReadVersion(record.directory + record.name, record);
   ReadListing(file.data, record);
+  ReadVersion(record.directory + record.name, record);
   return true;
 }
 
