@@ -50,6 +50,9 @@ build_targets() {
 
 win() { "$runtime/win" "$@"; }
 
+# The Windows name of a file or folder of the checkout, which Wine sees on drive Z:.
+winpath() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
+
 # Boots a private copy of the clean Windows installation, which goes when this shell exits.
 start_windows() {
   announce "starting Wine"

@@ -5,6 +5,7 @@
 #include "cross/util/system/user_hive.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/command_line.h"
+#include "transport/http/http_transport.h"
 #include "transport/https/request_flags.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr char kHttpsCacheOption[] = "/httpscache";
 QxCaseloom::QxCaseloom(IUnknown* outer) : ComObject(outer, IDS_MODULE_VERSION, kExtensionKey) {
   // Pages may let HTTPS responses be cached on the thread that first made a control.
   static const bool once = [] {
+    QxInitHttpTransport();
     QxSetHttpsCacheWrite(true);
     return true;
   }();
@@ -76,8 +78,6 @@ STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR, DWORD, DWORD, IUnknown*, IUnknown*
 STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnknown*, IUnknown*) {
   return NotBuilt();
 }
-STDMETHODIMP QxCaseloom::NewIssue(BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SubmitIssue(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetUserName(BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetZKCAgentInfo(BSTR, BSTR, BSTR*) { return NotBuilt(); }
 STDMETHODIMP QxCaseloom::GetRegValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
@@ -87,5 +87,3 @@ STDMETHODIMP QxCaseloom::SetRegValueEx(BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT_BOO
   return NotBuilt();
 }
 STDMETHODIMP QxCaseloom::RegistryDelete(BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SubmitIssueEx(BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::NewIssueEx(BSTR, BSTR) { return NotBuilt(); }

@@ -92,6 +92,13 @@ class QxCaseloom final : public ComObject<ZkcWebCtlImpl<IZkcCaseloomCtl>, ZkcWeb
   // Makes `server` the control's support server, with its issue directory and specification
   // files. False, with the reason recorded, when no context can be made for it.
   bool SwitchServer(const QxStr& server);
+  // Collects this machine's facts through the template into a new issue file, named after the
+  // id (a new one when empty, which `id` then holds) or after `file_name`.
+  bool CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxStr& id,
+                   const std::optional<QxStr>& file_name);
+  // Sends the issue's report, with only the sections named, to the server's posting path; what
+  // the server answered becomes the saved error.
+  bool SubmitIssueFile(const QxStr& id, const QxStr& sections);
 
   QxStr current_server_;
   IssueStore issues_;

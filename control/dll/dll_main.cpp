@@ -15,6 +15,7 @@
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/out_of_memory.h"
 #include "resources/resource_ids.h"
+#include "transport/http/http_transport.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool AttachProcess() {
     QxRaiseError(status);
     return false;
   }
+  QxInitHttpTransport();
   DisableThreadLibraryCalls(ThisModule());
   return true;
 }

@@ -31,19 +31,23 @@ void XmlEditSession::Start(const QxStr& path, const std::optional<QxStr>& local_
 }
 
 bool XmlEditSession::End() {
-  if (!document_) return true;
-  if (modified_) {
-    const QxStr& path = document_->path;
-    if (!store_.EnsureIssueXml(path)) {
-      QxRaiseMessage(IDS_OPEN_FILE_FAILED, path);
-      return false;
-    }
-    if (!QxWriteIssueFile(path, *document_)) {
-      QxRaiseError(kErrWriteFile, path);
-      return false;
-    }
-  }
+  if (!Save()) return false;
   Discard();
+  return true;
+}
+
+bool XmlEditSession::Save() {
+  if (!document_ || !modified_) return true;
+  const QxStr& path = document_->path;
+  if (!store_.EnsureIssueXml(path)) {
+    QxRaiseMessage(IDS_OPEN_FILE_FAILED, path);
+    return false;
+  }
+  if (!QxWriteIssueFile(path, *document_)) {
+    QxRaiseError(kErrWriteFile, path);
+    return false;
+  }
+  modified_ = false;
   return true;
 }
 

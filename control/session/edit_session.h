@@ -27,6 +27,8 @@ class XmlEditSession {
   // Writes the changes, if any, then closes the session. False when the write failed: the file
   // stays as it was, and so does the session, with its changes.
   bool End();
+  // Writes the changes, if any, and leaves the session open; false when the write failed.
+  bool Save();
   // Closes the session without writing anything.
   void Discard();
 

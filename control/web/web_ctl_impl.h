@@ -135,6 +135,12 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
     if (out) *out = Out{};
     return RunFrame(inputs, out != nullptr, work);
   }
+  // The same for an upload, whose work saves what the server answered for the last-error methods.
+  template <class Out, class Work>
+  HRESULT CallKeepingUpload(const Inputs& inputs, Out* out, Work&& work) {
+    if (out) *out = Out{};
+    return RunFrame(inputs, out != nullptr, work, SavedErrorAfter::kKept);
+  }
 
   // For a method that has no frame of its own to give, before its own Part is built.
   HRESULT NotBuilt() { return IsSiteAllowed() ? E_NOTIMPL : E_ACCESSDENIED; }
@@ -150,13 +156,17 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
   void SetRegistered(bool registered) { registered_ = registered; }
 
  private:
+  enum class SavedErrorAfter { kCleared, kKept };
+
   template <class Work>
-  HRESULT RunFrame(const Inputs& inputs, bool out_given, Work& work) {
+  HRESULT RunFrame(const Inputs& inputs, bool out_given, Work& work,
+                   SavedErrorAfter saved = SavedErrorAfter::kCleared) {
     return GuardBoundary([&] {
       if (!IsSiteAllowed()) return E_ACCESSDENIED;
       if (!out_given) return E_POINTER;
       if (!ArgumentsFit(inputs)) return MakeResult(E_FAIL, true);
-      return MakeResult(work(ConvertArguments(inputs)), true);
+      const HRESULT result = work(ConvertArguments(inputs));
+      return MakeResult(result, saved == SavedErrorAfter::kCleared);
     });
   }
 

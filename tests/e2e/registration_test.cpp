@@ -13,7 +13,7 @@ constexpr char kScriptAnswers[] =
     "version 7.0.2835.0\r\n"
     "exceptions %s\r\n"
     "too long 80004005\r\n"
-    "not built %s\r\n"
+    "history %s\r\n"
     "exceptions %s\r\n"
     "last error 0\r\n"
     "ok\r\n";

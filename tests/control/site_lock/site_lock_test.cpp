@@ -87,7 +87,8 @@ class SiteLock : public testing::Test {
     page.Host(control.Get());
     long code = 0;
     const HRESULT first = control->GetLastError(&code);
-    EXPECT_EQ(control->NewIssue(nullptr, nullptr), first == S_OK ? E_NOTIMPL : E_ACCESSDENIED);
+    Bstr history;
+    EXPECT_EQ(control->GetHistoryFile(history.Put()), first == S_OK ? E_NOTIMPL : E_ACCESSDENIED);
     Bstr version;
     EXPECT_EQ(control->get_ModuleVersion(version.Put()), S_OK);
     return first == S_OK;

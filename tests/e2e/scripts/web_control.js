@@ -18,7 +18,7 @@ try {
   WScript.Echo("exceptions " + control.ErrorExceptionsEnabled());
   var long = new Array(4098).join("x");
   WScript.Echo("too long " + codeOf(function () { control.EnableExtension(long); }));
-  WScript.Echo("not built " + codeOf(function () { control.NewIssue("title"); }));
+  WScript.Echo("history " + codeOf(function () { control.GetHistoryFile(); }));
   control.EnableErrorExceptions(false);
   WScript.Echo("exceptions " + control.ErrorExceptionsEnabled());
   WScript.Echo("last error " + control.GetLastError());

@@ -15,8 +15,8 @@ control.EnableExtension String(4096, "x")
 WScript.Echo "too long " & Hex(Err.Number)
 Err.Clear
 
-control.NewIssue "title"
-WScript.Echo "not built " & Hex(Err.Number)
+control.GetHistoryFile
+WScript.Echo "history " & Hex(Err.Number)
 Err.Clear
 
 control.EnableErrorExceptions False

@@ -1,0 +1,115 @@
+#include "control/submit/issue_upload.h"
+
+#include "cross/util/archive/archive.h"
+#include "cross/util/config/context.h"
+#include "cross/util/config/reg_key.h"
+#include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/file_utils.h"
+#include "cross/util/location/unc_object.h"
+#include "cross/util/text/string_util.h"
+
+namespace {
+
+constexpr char kMethodKey[] = "SOFTWARE\\Vantrell\\User\\qxmirel";
+constexpr char kMethodValue[] = "CaseloomUploadMethod";
+constexpr char kWebInfo[] = "WebInfo";
+constexpr char kPut[] = "PUT";
+constexpr char kPost[] = "POST";
+constexpr std::size_t kMaxMethodSize = 5;
+constexpr std::string_view kCabinetExtension = ".cab";
+constexpr REGSAM kMethodAccess = KEY_READ | KEY_WRITE;
+constexpr char kScratchPrefix[] = "_kl";
+
+bool IsMethod(std::string_view method) { return method == kPut || method == kPost; }
+
+// The file's name without its folder and extension.
+std::string_view BaseName(std::string_view path) {
+  const std::size_t name = FindLastChar(path, '\\') + 1;
+  path.remove_prefix(name == kNotFound + 1 ? 0 : name);
+  return path.substr(0, FindLastChar(path, '.'));
+}
+
+bool IsCabinet(std::string_view path) {
+  const std::size_t dot = FindLastChar(path, '.');
+  return dot != kNotFound &&
+         EqualsNoCase(path.substr(dot, kCabinetExtension.size()), kCabinetExtension);
+}
+
+bool Send(QxUncObject& location, const QxStr& method, const QxStr& cabinet) {
+  return method == kPost ? location.PostLocalFile(cabinet) : location.PutLocalFile(cabinet);
+}
+
+}  // namespace
+
+QxStr QxGetUploadMethod() {
+  QxStr method = ZkcGetSectionValue(kWebInfo, kMethodValue);
+  if (IsMethod(method.MakeUpper())) return method;
+  method = RegKey::Open(HKEY_LOCAL_MACHINE, kMethodKey, KEY_READ)
+               .ReadString(kMethodValue, kMaxMethodSize)
+               .value_or("");
+  return IsMethod(method.MakeUpper()) ? method : QxStr(kPut);
+}
+
+bool QxSetUploadMethod(const QxStr& method) {
+  if (!IsMethod(method)) return false;
+  return RegKey::Create(HKEY_LOCAL_MACHINE, kMethodKey, kMethodAccess)
+             .WriteString(kMethodValue, method) == ERROR_SUCCESS;
+}
+
+bool QxSplitCommaList(std::string_view text, QxKVList& list) {
+  for (const std::string_view piece : SplitText(text, ',')) {
+    const std::string_view item = QwStrTrim(piece);
+    if (!item.empty()) list.AddValue(QxStr(item), {});
+  }
+  return true;
+}
+
+bool QxUploadIssue(const QxStr& file, const QxStr& target, UploadAnswer& answer) {
+  const ScratchFolder scratch;
+  QxStr cabinet = file;
+  if (!IsCabinet(file)) {
+    cabinet = scratch.GetPath() + QxStr(BaseName(file)) + ".cab";
+    if (scratch.GetPath().IsEmpty() || !QxCabCompressFile(file, cabinet, true)) {
+      QxRaiseMessage(IDS_ERR_COMPRESS, file);
+      return false;
+    }
+  }
+  if (target.IsEmpty()) {
+    QxRaiseMessage(IDS_NO_POSTING_PATH);
+    return false;
+  }
+  QxUncObjectPtr location(target + QxStr(BaseName(file)) + ".cab");
+  // A target of an unknown protocol has no object, and the factory said why.
+  if (!location.Get()) return false;
+  location->KeepResponse();
+  const QxStr first = QxGetUploadMethod();
+  const QxStr second = first == kPost ? kPut : kPost;
+  const ErrorMark before_upload;
+  QxStr used = first;
+  bool sent = Send(*location.Get(), first, cabinet);
+  if (!sent) {
+    used = second;
+    sent = Send(*location.Get(), second, cabinet);
+    // What the first attempt recorded doesn't fail an upload that the second made.
+    if (sent) before_upload.DiscardNewErrors();
+  }
+  if (sent) {
+    QxSetUploadMethod(used);
+  } else {
+    QxRaiseMessage(IDS_UPLOAD_FAILED, first);
+  }
+  answer = {location->GetStatusCode(), location->GetResponseText()};
+  return sent;
+}
+
+ScratchFolder::ScratchFolder() : marker_(kScratchPrefix) {
+  if (marker_.GetPath().IsEmpty()) return;
+  const QxStr folder = marker_.GetPath() + ".d";
+  if (CreateDirectoryA(folder.c_str(), nullptr)) path_ = folder + "\\";
+}
+
+ScratchFolder::~ScratchFolder() {
+  if (path_.IsEmpty()) return;
+  QwDeleteTree(path_, true, true);
+  RemoveDirectoryA(path_.c_str());
+}

@@ -1,0 +1,153 @@
+#include "control/caseloom/qx_caseloom.h"
+#include "control/submit/issue_upload.h"
+#include "cross/util/com/class_factory.h"
+#include "report/issue_file_writer.h"
+#include "tests/support/http_server.h"
+#include "tests/support/test.h"
+#include "tests/support/test_context.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/unix_command.h"
+
+namespace {
+
+constexpr char kMethodKey[] = "SOFTWARE\\Vantrell\\User\\qxmirel";
+
+std::unique_ptr<QxCimInstance> MakeInstance(const QxStr& class_name, const QxStr& name) {
+  auto instance = std::make_unique<QxCimInstance>();
+  instance->host = "desk.example";
+  instance->namespaces = {"root", "dorvane"};
+  instance->className = instance->instanceClassName = class_name;
+  instance->keyName = class_name + "_Binding";
+  instance->keyValue = name;
+  instance->AddProperty(std::make_unique<QxCimProperty>("Value", "string", name));
+  return instance;
+}
+
+class Submit : public testing::Test {
+ protected:
+  // One server for all, since its certificate is made once per process.
+  static void SetUpTestSuite() { server_ = new TestHttpServer; }
+  static void TearDownTestSuite() { delete server_; }
+
+  Submit() {
+    CoInitialize(nullptr);
+    QxClearErrors();
+    context_.Set("QorServer", server_->HttpUrl("/"));
+    EXPECT_EQ(ClassFactory<QxCaseloom>::Get().CreateInstance(nullptr, __uuidof(IZkcCaseloomCtl),
+                                                             control_.PutVoid()),
+              S_OK);
+    control_->SetDataDirectory(QxAnsiToBSTR(folder_.Path()).Get());
+    QxIssueDocument document;
+    for (const char* name : {"Printers", "Drives", "Secret"})
+      document.AddInstance(MakeInstance(name, "1"));
+    document.AddInstance(MakeInstance("", "nameless"));
+    document.AddInstance(MakeInstance("Printers,Secret", "comma"));
+    EXPECT_TRUE(QxWriteIssueFile(folder_.Path("issue.xml"), document));
+    stored_ = folder_.Read("issue.xml");
+  }
+  ~Submit() override {
+    control_.Reset();
+    CoUninitialize();
+  }
+
+  void PostTo(const QxStr& path) const {
+    context_.Set("Paths", "DirIssue", server_->HttpUrl(path));
+  }
+  bool SubmitIssue(const wchar_t* sections) {
+    VARIANT_BOOL sent = VARIANT_FALSE;
+    control_->SubmitIssue(MakeBstr(L"issue").Get(), MakeBstr(sections).Get(), &sent);
+    return sent == VARIANT_TRUE;
+  }
+  // The classes in the cabinet that the server received.
+  std::string ReceivedClasses(const QxStr& name) {
+    folder_.Write("received.cab", ReadFileBytes(server_->Files(name)));
+    EXPECT_EQ(RunUnixCommand(folder_.Path(), "cabextract -q -d out received.cab"), 0);
+    const std::string report = folder_.Read("out\\issue.xml");
+    std::string classes;
+    for (std::size_t at = report.find("INSTANCE CLASSNAME=\""); at != std::string::npos;
+         at = report.find("INSTANCE CLASSNAME=\"", at + 1)) {
+      const std::size_t start = at + 20;
+      classes += report.substr(start, report.find('"', start) - start) + ";";
+    }
+    return classes;
+  }
+
+  static inline const TestHttpServer* server_ = nullptr;
+  const TestContext context_;
+  const TestRegistry registry_;
+  const TestFolder folder_;
+  ComPtr<IZkcCaseloomCtl> control_;
+  std::string stored_;
+};
+
+TEST_F(Submit, SendsOnlyTheChosenSectionsAndKeepsTheReport) {
+  PostTo("/files/");
+  EXPECT_TRUE(SubmitIssue(L" printers , DRIVES ,Nowhere"));
+  EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;");
+  EXPECT_EQ(folder_.Read("issue.xml"), stored_);
+  EXPECT_FALSE(folder_.Has("issue.cab"));
+
+  long code = 0;
+  EXPECT_EQ(control_->GetLastError(&code), S_OK);
+  EXPECT_EQ(code, 201);
+
+  EXPECT_TRUE(SubmitIssue(L""));
+  EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
+}
+
+TEST_F(Submit, TriesTheOtherMethodAndRemembersTheOneThatWorked) {
+  DeleteRegTree(HKEY_LOCAL_MACHINE, kMethodKey);
+  PostTo("/refuse/PUT/");
+  EXPECT_TRUE(SubmitIssue(L"Printers"));
+  EXPECT_EQ(QxGetUploadMethod(), "POST");
+  EXPECT_EQ(QxGetErrorCount(), 0u);
+  const std::vector<RecordedRequest> requests = server_->Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[requests.size() - 2].method, "PUT");
+  EXPECT_EQ(requests.back().method, "POST");
+  DeleteRegTree(HKEY_LOCAL_MACHINE, kMethodKey);
+}
+
+TEST_F(Submit, TellsTheScriptWhatTheServerAnsweredToAFailure) {
+  PostTo("/status/500/");
+  EXPECT_FALSE(SubmitIssue(L"Printers"));
+  long code = 0;
+  EXPECT_EQ(control_->GetLastError(&code), S_OK);
+  EXPECT_EQ(code, 500);
+  EXPECT_EQ(control_->GetLastError(&code), S_OK);
+  EXPECT_EQ(code, 500);
+  Bstr message;
+  EXPECT_EQ(control_->GetLastErrorMsg(message.Put()), S_OK);
+  EXPECT_FALSE(QxBSTRToAnsi(message.Get()).IsEmpty());
+  EXPECT_EQ(control_->GetLastError(&code), S_OK);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(folder_.Read("issue.xml"), stored_);
+}
+
+TEST_F(Submit, SendsNothingThatCannotBeFiltered) {
+  PostTo("/files/");
+  folder_.Write("issue.xml", "<CIM><broken>");
+  server_->ClearRequests();
+  EXPECT_FALSE(SubmitIssue(L"Printers"));
+  EXPECT_TRUE(server_->Requests().empty());
+  EXPECT_EQ(folder_.Read("issue.xml"), "<CIM><broken>");
+}
+
+TEST_F(Submit, LeavesACabinetBesideTheFileAlone) {
+  folder_.Write("mine.cab", "the caller's own");
+  VARIANT_BOOL sent = VARIANT_FALSE;
+  EXPECT_EQ(control_->SubmitIssueEx(QxAnsiToBSTR(folder_.Path("issue.xml")).Get(),
+                                    QxAnsiToBSTR(server_->HttpUrl("/files/")).Get(), &sent),
+            S_OK);
+  EXPECT_EQ(sent, VARIANT_TRUE);
+  EXPECT_TRUE(server_->Requests().size() >= 1);
+  EXPECT_EQ(folder_.Read("mine.cab"), "the caller's own");
+  EXPECT_FALSE(folder_.Has("issue.cab"));
+  EXPECT_EQ(control_->SubmitIssueEx(QxAnsiToBSTR(folder_.Path("issue.xml")).Get(),
+                                    MakeBstr(L"nothing:here/").Get(), &sent),
+            E_FAIL);
+  EXPECT_EQ(sent, VARIANT_FALSE);
+}
+
+}  // namespace

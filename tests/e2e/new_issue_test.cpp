@@ -1,0 +1,63 @@
+// A new report of this machine, made through the registered DLL from the example template.
+#include <map>
+#include <sstream>
+
+#include "tests/e2e/registered_dll.h"
+#include "tests/support/test.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/unix_command.h"
+
+namespace {
+
+// The script's "name value" lines.
+std::map<std::string, std::string> Answers(const std::string& output) {
+  std::map<std::string, std::string> answers;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t blank = line.find(' ');
+    answers[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+  }
+  return answers;
+}
+
+TEST(NewIssue, MakesAReportOfThisMachineThatEndsAsACabinet) {
+  const RegisteredDll dll;
+  const TestFolder folder;
+  const ChildResult run =
+      RunScript("tests\\e2e\\scripts\\new_issue.vbs",
+                QxStr::Format("\"%s\" \"%s\"", SourcePath("examples\\default.xml").c_str(),
+                              folder.Path().Slice(0, folder.Path().GetLength() - 1).c_str()));
+  ASSERT_EQ(run.exit_code, 0u) << run.output;
+  auto answers = Answers(run.output);
+  EXPECT_TRUE(answers.contains("ok")) << run.output;
+
+  char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof computer;
+  GetComputerNameA(computer, &size);
+  char user[MAX_PATH] = {};
+  size = sizeof user;
+  GetUserNameA(user, &size);
+  EXPECT_TRUE(QxStr(answers["host"]).MatchNoCase(QxStr(computer) + "*")) << answers["host"];
+  EXPECT_EQ(QxStr(answers["user"]).CompareNoCase(user), 0) << answers["user"];
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExA(&version);
+  EXPECT_TRUE(QxStr(answers["windows"]).Match("Windows*")) << answers["windows"];
+  EXPECT_TRUE(QxStr(answers["build"]).Match(QxStr::Format("*%lu*", version.dwBuildNumber)))
+      << answers["build"];
+  EXPECT_GT(std::atoll(answers["memory"].c_str()), 0) << answers["memory"];
+  EXPECT_EQ(answers["title"], "The printer does not print");
+
+  // The control packed its new report when the script let it go.
+  const QxStr id = answers["id"];
+  EXPECT_TRUE(id.Match("[0-9a-f]*-*-*-*-*[0-9a-f]")) << id.c_str();
+  EXPECT_EQ(id.GetLength(), 36u);
+  EXPECT_FALSE(folder.Has(id + ".xml"));
+  ASSERT_TRUE(folder.Has(id + ".cab"));
+  EXPECT_EQ(
+      RunUnixCommand(folder.Path(), "cabextract -q -d out " + std::string(id.c_str()) + ".cab"), 0);
+  EXPECT_TRUE(folder.Has("out\\" + id + ".xml"));
+}
+
+}  // namespace

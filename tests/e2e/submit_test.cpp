@@ -1,0 +1,103 @@
+// A report sent through the registered DLL to a real web server on this machine.
+#include <sstream>
+
+#include "cross/util/config/reg_key.h"
+#include "tests/e2e/registered_dll.h"
+#include "tests/support/http_server.h"
+#include "tests/support/test.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/unix_command.h"
+
+namespace {
+
+struct SubmitRun {
+  std::string id;
+  std::string outcome;  // "True 201" or "False 500": sent, and what the server answered
+};
+
+SubmitRun RunSubmit(const TestFolder& folder, const QxStr& server_root) {
+  const QxStr issues = folder.Path().Slice(0, folder.Path().GetLength() - 1);
+  const ChildResult run =
+      RunScript("tests\\e2e\\scripts\\submit.vbs",
+                QxStr::Format("\"%s\" \"%s\" \"%s\"", SourcePath("examples\\default.xml").c_str(),
+                              server_root.c_str(), issues.c_str()));
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  std::istringstream lines(run.output);
+  SubmitRun result;
+  std::getline(lines, result.id);
+  std::getline(lines, result.outcome);
+  for (std::string* line : {&result.id, &result.outcome}) {
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+  }
+  return result;
+}
+
+// Python's parser on the report inside a cabinet, with the expectations of check_report.py.
+void ExpectCabinet(const TestFolder& folder, const std::string& cabinet, const std::string& id,
+                   const std::string& expectations) {
+  folder.Write("check.cab", cabinet);
+  ASSERT_EQ(RunUnixCommand(folder.Path(), "rm -rf out && cabextract -q -d out check.cab"), 0);
+  const std::string checker = UnixPath(SourcePath("tests\\e2e\\scripts\\check_report.py"));
+  EXPECT_EQ(
+      RunUnixCommand(folder.Path(), "python3 '" + checker + "' out/" + id + ".xml " + expectations),
+      0)
+      << expectations;
+}
+
+class Submit : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new TestHttpServer;
+    CreateDirectoryA(server_->Files("issue").c_str(), nullptr);
+  }
+  static void TearDownTestSuite() { delete server_; }
+
+  static inline const TestHttpServer* server_ = nullptr;
+  const RegisteredDll dll_;
+  const TestFolder folder_;
+};
+
+TEST_F(Submit, SendsTheChosenSectionsOverHttpAndHttpsAndKeepsTheWholeReport) {
+  for (const QxStr& root : {server_->HttpUrl("/files/"), server_->HttpsUrl("/files/")}) {
+    const SubmitRun run = RunSubmit(folder_, root);
+    EXPECT_EQ(run.outcome.substr(0, 5), "True ") << root.c_str();
+    const std::string received =
+        ReadFileBytes(server_->Files(QxStr("issue\\") + run.id.c_str() + ".cab"));
+    ASSERT_FALSE(received.empty()) << root.c_str();
+    ExpectCabinet(folder_, received, run.id, "+Kl_Machine +Kl_Issue -Kl_Browser -Kl_Memory");
+    // What stays on this machine is the whole report.
+    ExpectCabinet(folder_, folder_.Read(QxStr(run.id.c_str()) + ".cab"), run.id,
+                  "+Kl_Machine +Kl_Browser +Kl_Memory");
+  }
+}
+
+TEST_F(Submit, RefusesAServerWhoseCertificateIsNotTrustedOrNamesAnotherHost) {
+  // The trusted certificate names 127.0.0.1, not localhost.
+  const QxStr mismatched = QxStr::Format("https://localhost:%d/files/", server_->GetHttpsPort());
+  for (const QxStr& root : {server_->UntrustedUrl("/files/"), mismatched}) {
+    const SubmitRun run = RunSubmit(folder_, root);
+    EXPECT_EQ(run.outcome.substr(0, 6), "False ") << root.c_str() << ": " << run.outcome;
+    EXPECT_TRUE(ReadFileBytes(server_->Files(QxStr("issue\\") + run.id.c_str() + ".cab")).empty());
+  }
+}
+
+TEST_F(Submit, TakesPostWhenPutIsRefusedAndStartsWithItNextTime) {
+  server_->ClearRequests();
+  const SubmitRun refused = RunSubmit(folder_, server_->HttpUrl("/refuse/PUT/"));
+  EXPECT_EQ(refused.outcome.substr(0, 5), "True ") << refused.outcome;
+  const SubmitRun next = RunSubmit(folder_, server_->HttpUrl("/refuse/PUT/"));
+  EXPECT_EQ(next.outcome.substr(0, 5), "True ") << next.outcome;
+  std::vector<std::string> methods;
+  for (const RecordedRequest& request : server_->Requests()) methods.push_back(request.method);
+  // A refused PUT is tried through WinHTTP and then WinInet before POST is.
+  EXPECT_EQ(methods, (std::vector<std::string>{"PUT", "PUT", "POST", "POST"}));
+  // The next test starts from the default again.
+  DeleteRegTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\User\\qxmirel");
+}
+
+TEST_F(Submit, TellsTheScriptWhatTheServerAnsweredToAFailure) {
+  const SubmitRun run = RunSubmit(folder_, server_->HttpUrl("/status/500/"));
+  EXPECT_EQ(run.outcome, "False 500");
+}
+
+}  // namespace

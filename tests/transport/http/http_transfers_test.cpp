@@ -1,0 +1,290 @@
+#include "cross/util/system/win32.h"
+
+#include <psapi.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "tests/support/trace_capture.h"
+#include "tests/transport/http/http_fixture.h"
+#include "transport/http/http_object.h"
+
+namespace {
+
+constexpr DWORD kSampleInterval = 5;
+
+using testing::HasSubstr;
+
+std::size_t Commit() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PagefileUsage;
+}
+
+// Wine keeps no true peak, so a thread samples the commit while the work runs.
+std::size_t PeakCommitDuring(const std::function<void()>& work) {
+  std::atomic<bool> done = false;
+  std::size_t peak = Commit();
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max(peak, Commit());
+      Sleep(kSampleInterval);
+    }
+  });
+  work();
+  done = true;
+  sampler.join();
+  return std::max(peak, Commit());
+}
+
+std::vector<std::string> Methods(const std::vector<RecordedRequest>& requests) {
+  std::vector<std::string> methods;
+  for (const RecordedRequest& request : requests) methods.push_back(request.method);
+  return methods;
+}
+
+TEST_F(HttpTest, ADownloadReplacesTheLocalFileAndDatesIt) {
+  WriteFileBytes(Server().Files("fetched.txt"), "new content");
+  const QxStr local = folder_.Write("fetched.txt", "old");
+  QxHttpObject object(Server().HttpUrl("files/fetched.txt"));
+  ASSERT_TRUE(object.GetLocalFile(local));
+  EXPECT_EQ(ReadFileBytes(local), "new content");
+  EXPECT_EQ(object.GetReceivedBytes(), 11u);
+
+  // Written after the server's copy, so it is current.
+  Server().ClearRequests();
+  EXPECT_EQ(object.GetFileIfNewer(local), Fetch::kUpToDate);
+  EXPECT_EQ(Methods(Server().Requests()), std::vector<std::string>{"HEAD"});
+
+  const QxStr missing = folder_.Path("missing.txt");
+  EXPECT_EQ(object.GetFileIfNewer(missing), Fetch::kCopied);
+  EXPECT_EQ(ReadFileBytes(missing), "new content");
+  WIN32_FILE_ATTRIBUTE_DATA server{};
+  WIN32_FILE_ATTRIBUTE_DATA copy{};
+  ASSERT_TRUE(
+      GetFileAttributesExA(Server().Files("fetched.txt").c_str(), GetFileExInfoStandard, &server));
+  ASSERT_TRUE(GetFileAttributesExA(missing.c_str(), GetFileExInfoStandard, &copy));
+  // The HTTP date has whole seconds.
+  const auto seconds = [](const FILETIME& time) {
+    return (ULONGLONG{time.dwHighDateTime} << 32 | time.dwLowDateTime) / 10000000;
+  };
+  EXPECT_EQ(seconds(copy.ftLastWriteTime), seconds(server.ftLastWriteTime));
+}
+
+TEST_F(HttpTest, AFailedDownloadLeavesTheLocalFileAsItWas) {
+  const struct {
+    const char* path;
+    const char* destination;
+    const char* report;
+  } cases[] = {
+      {"short/10000", "kept.txt", "Failed to read file"},
+      {"status/404", "kept.txt", "Failed with error code 404"},
+      {"cut", "kept.txt", "Failed with error code 0"},
+      {"files/stored.txt", "no-such-folder\\kept.txt", "Failed to write file"},
+  };
+  WriteFileBytes(Server().Files("stored.txt"), "stored");
+  for (const auto& c : cases) {
+    const QxStr local = folder_.Write("kept.txt", "old content");
+    const TraceCapture trace;
+    QxHttpObject object(Server().HttpUrl(c.path));
+    EXPECT_FALSE(object.GetLocalFile(folder_.Path(c.destination))) << c.path;
+    EXPECT_EQ(ReadFileBytes(local), "old content") << c.path;
+    EXPECT_THAT(trace.GetText(), HasSubstr(c.report)) << c.path;
+  }
+}
+
+TEST_F(HttpTest, ALongQueryOrAPostMethodGoesAsAForm) {
+  const QxStr query = "q=" + QxStr('x', 1100);
+  QxHttpObject long_query(Server().HttpUrl("echo?" + query));
+  ASSERT_TRUE(long_query.GetLocalFile(folder_.Path("long.txt")));
+  EXPECT_EQ(folder_.Read("long.txt"), query.View());
+
+  QxHttpObject short_query(Server().HttpUrl("echo?a=1"));
+  ASSERT_TRUE(short_query.GetFile(folder_.Path("short.txt"), "post"));
+  EXPECT_EQ(folder_.Read("short.txt"), "a=1");
+  EXPECT_EQ(Methods(Server().Requests()), (std::vector<std::string>{"POST", "POST"}));
+
+  const QxStr local = folder_.Write("kept.txt", "old content");
+  QxHttpObject cut(Server().HttpUrl("short/5000?" + query));
+  EXPECT_FALSE(cut.GetLocalFile(local));
+  EXPECT_EQ(ReadFileBytes(local), "old content");
+}
+
+TEST_F(HttpTest, ExistsAndDelete) {
+  WriteFileBytes(Server().Files("doomed.txt"), "x");
+  QxHttpObject object(Server().HttpUrl("files/doomed.txt"));
+  EXPECT_TRUE(object.Exists());
+  EXPECT_TRUE(object.Delete());
+  EXPECT_FALSE(object.Exists());
+  EXPECT_EQ(object.GetStatusCode(), 404u);
+  EXPECT_FALSE(object.Delete());
+}
+
+TEST_F(HttpTest, UploadsGoThroughWinHttpOnceWhenTheyAreAccepted) {
+  const QxStr source = folder_.Write("report.cab", std::string(70000, 'r'));
+  const struct {
+    const char* path;
+    bool put;
+    DWORD status;
+  } cases[] = {
+      {"files/put.cab", true, 201},
+      {"files/post.cab", false, 200},
+      {"nocontent", false, 204},
+  };
+  for (const auto& c : cases) {
+    Server().ClearRequests();
+    QxHttpObject object(Server().HttpUrl(c.path));
+    EXPECT_TRUE(c.put ? object.PutLocalFile(source) : object.PostLocalFile(source)) << c.path;
+    EXPECT_EQ(object.GetStatusCode(), c.status) << c.path;
+    const std::vector<RecordedRequest> requests = Server().Requests();
+    ASSERT_EQ(requests.size(), 1u) << c.path;
+    EXPECT_EQ(requests[0].body_length, 70000) << c.path;
+  }
+  EXPECT_EQ(ReadFileBytes(Server().Files("put.cab")), std::string(70000, 'r'));
+}
+
+TEST_F(HttpTest, ARefusedUploadIsSentAgainThroughWinInetAndFails) {
+  const QxStr source = folder_.Write("report.cab", "report");
+  QxHttpObject refused(Server().HttpUrl("refuse/POST/a.cab"));
+  refused.KeepResponse();
+  EXPECT_FALSE(refused.PostLocalFile(source));
+  EXPECT_EQ(refused.GetStatusCode(), 405u);
+  EXPECT_EQ(refused.GetResponseText(), "method refused");
+  EXPECT_EQ(Methods(Server().Requests()), (std::vector<std::string>{"POST", "POST"}));
+
+  // A PUT into a missing folder tries once more after making the folder.
+  Server().ClearRequests();
+  QxHttpObject missing(Server().HttpUrl("files/no-folder/a.cab"));
+  EXPECT_FALSE(missing.PutLocalFile(source));
+  EXPECT_EQ(missing.GetStatusCode(), 409u);
+  EXPECT_EQ(Methods(Server().Requests()), (std::vector<std::string>{"PUT", "PUT", "PUT"}));
+
+  const TraceCapture trace;
+  QxHttpObject object(Server().HttpUrl("files/a.cab"));
+  EXPECT_FALSE(object.UploadFile(source, "put"));
+  EXPECT_THAT(trace.GetText(), HasSubstr("Invalid method 'put'"));
+}
+
+// The streaming route is checked through the table: WinInet's own answer to a challenge on it is
+// not dependable.
+struct ScriptedUpload {
+  static inline std::vector<DWORD> statuses;
+  static inline std::size_t next = 0;
+  static inline std::vector<DWORD> bodies;
+  static inline bool refuse_writes = false;
+  static inline QxStr user;
+
+  static BOOL WINAPI SendEx(HINTERNET, INTERNET_BUFFERSA* in, INTERNET_BUFFERSA*, DWORD,
+                            DWORD_PTR) {
+    if (in) bodies.push_back(0);
+    return TRUE;
+  }
+  static BOOL WINAPI Write(HINTERNET, const void*, DWORD size, DWORD* written) {
+    if (refuse_writes) return SetLastError(ERROR_INTERNET_CONNECTION_RESET), FALSE;
+    bodies.back() += size;
+    *written = size;
+    return TRUE;
+  }
+  static BOOL WINAPI End(HINTERNET, INTERNET_BUFFERSA*, DWORD, DWORD_PTR) {
+    ++next;
+    return TRUE;
+  }
+  static BOOL WINAPI Query(HINTERNET, DWORD, void* buffer, DWORD* size, DWORD*) {
+    if (*size < sizeof(DWORD) || next == 0) return FALSE;
+    *static_cast<DWORD*>(buffer) = statuses[std::min(next, statuses.size()) - 1];
+    return TRUE;
+  }
+  static BOOL WINAPI SetOption(HINTERNET, DWORD option, void* value, DWORD) {
+    if (option == INTERNET_OPTION_USERNAME) user = static_cast<const char*>(value);
+    return TRUE;
+  }
+};
+
+TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
+  const QxStr source = folder_.Write("report.cab", std::string(3000, 'c'));
+  sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  const struct {
+    std::vector<DWORD> statuses;
+    bool refuse_writes;
+    bool succeeds;
+    DWORD status;
+    std::vector<DWORD> bodies;
+  } cases[] = {
+      {{401, 201}, false, true, 201, {3000, 3000}},
+      {{401, 401}, false, false, 401, {3000, 3000}},
+      {{200}, true, false, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    const SavedHttpCalls saved;
+    HttpCalls& calls = QxHttpCalls();
+    calls.HttpSendRequestExA = ScriptedUpload::SendEx;
+    calls.InternetWriteFile = ScriptedUpload::Write;
+    calls.HttpEndRequestA = ScriptedUpload::End;
+    calls.HttpQueryInfoA = ScriptedUpload::Query;
+    calls.InternetSetOptionA = ScriptedUpload::SetOption;
+    ScriptedUpload::statuses = c.statuses;
+    ScriptedUpload::next = 0;
+    ScriptedUpload::bodies.clear();
+    ScriptedUpload::refuse_writes = c.refuse_writes;
+    ScriptedUpload::user = "";
+    // WinHTTP is refused by the server first, and the upload goes on to WinInet.
+    QxHttpObject object(Server().HttpUrl("auth/report.cab"));
+    EXPECT_EQ(object.PostLocalFile(source), c.succeeds);
+    EXPECT_EQ(object.GetStatusCode(), c.status);
+    EXPECT_EQ(ScriptedUpload::bodies, c.bodies);
+    EXPECT_EQ(ScriptedUpload::user, c.statuses[0] == 401 ? kServerUser : "");
+  }
+}
+
+TEST_F(HttpTest, LargeFilesAreStreamedBothWays) {
+  constexpr std::size_t kSize = 200 * 1024 * 1024;
+  constexpr std::size_t kAllowance = 8 * 1024 * 1024;
+  const QxStr source = folder_.Path("large.bin");
+  {
+    const UniqueHandle file(CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    size.QuadPart = kSize;
+    ASSERT_TRUE(SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN) &&
+                SetEndOfFile(file.Get()));
+  }
+  // The first transfer loads what WinInet and WinHTTP need for any size.
+  QxHttpObject warm(Server().HttpUrl("files/warm.bin"));
+  ASSERT_TRUE(warm.PutLocalFile(folder_.Write("warm.bin", "warm")));
+  ASSERT_TRUE(warm.GetLocalFile(folder_.Path("warm-copy.bin")));
+
+  const std::size_t before = Commit();
+  ASSERT_GT(before, 0u);
+  QxHttpObject up(Server().HttpUrl("files/large.bin"));
+  QxHttpObject down(Server().HttpUrl(QxStr::Format("big/%u", static_cast<unsigned>(kSize))));
+  // WinHTTP is refused here, and WinInet's streaming route is then scripted.
+  QxHttpObject streamed(Server().HttpUrl("auth/large.bin"));
+  const SavedHttpCalls saved;
+  bool sent = false;
+  bool fetched = false;
+  bool streamed_sent = false;
+  const std::size_t peak = PeakCommitDuring([&] {
+    sent = up.PutLocalFile(source);
+    fetched = down.GetLocalFile(folder_.Path("large-copy.bin"));
+    HttpCalls& calls = QxHttpCalls();
+    calls.HttpSendRequestExA = ScriptedUpload::SendEx;
+    calls.InternetWriteFile = ScriptedUpload::Write;
+    calls.HttpEndRequestA = ScriptedUpload::End;
+    calls.HttpQueryInfoA = ScriptedUpload::Query;
+    ScriptedUpload::statuses = {201};
+    ScriptedUpload::next = 0;
+    ScriptedUpload::bodies.clear();
+    ScriptedUpload::refuse_writes = false;
+    streamed_sent = streamed.PutLocalFile(source);
+  });
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(fetched);
+  EXPECT_TRUE(streamed_sent);
+  EXPECT_EQ(ScriptedUpload::bodies, std::vector<DWORD>{kSize});
+  EXPECT_LT(peak > before ? peak - before : 0, kAllowance);
+  EXPECT_EQ(down.GetReceivedBytes(), kSize);
+}
+
+}  // namespace
