@@ -3,8 +3,10 @@
 #include "collect/template/registry_reading.h"
 #include "cross/util/system/handle.h"
 #include "tests/collect/template/template_run.h"
+#include "tests/support/http_server.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"
+#include "transport/http/http_transport.h"
 
 namespace {
 
@@ -175,6 +177,21 @@ TEST_F(ValueCommands, UncEnumInAPropertyStaysDataInTheReport) {
   EXPECT_EQ(ValueOf(*issue->GetInstances()[0], "Raw"),
             "]]></VALUE></PROPERTY><PROPERTY NAME=\"X\">");
   EXPECT_EQ(ValueOf(*issue->GetInstances()[0], "X"), "(none)");
+}
+
+TEST(UncEnumAtAUrl, FetchesItsSourceAsWritten) {
+  TestHttpServer server;
+  TestContext context;
+  QxInitHttpTransport();
+  WriteFileBytes(server.Files("CaseSensitive.txt"), "from <the> server");
+  TemplateRun run;
+  CKlTempParser parser(run.Tree(), run.Summary());
+  QxTemplateValue value;
+  ASSERT_TRUE(parser.EvalUncEnum(
+      "UncEnum|NOVERSION|SOURCE=" + std::string(server.HttpUrl("files/CaseSensitive.txt")), value));
+  QxStr header = server.HttpUrl("files/CaseSensitive.txt");
+  header.MakeUpper();
+  EXPECT_EQ(value.text, "[UNCINFO|NOVERSION|SOURCE=" + header + "]\nfrom &lt;the&gt; server");
 }
 
 class ConnectionCommands : public ValueCommands {
