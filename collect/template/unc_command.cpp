@@ -17,7 +17,7 @@ constexpr char kNoCData[] = "NOCDATA";
 constexpr char kNoVersion[] = "NOVERSION";
 constexpr char kNoEncode[] = "NOENCODE";
 constexpr char kNoInfo[] = "NOINFO";
-constexpr char kSource[] = "SOURCE=";
+constexpr std::string_view kSource = "SOURCE=";
 constexpr char kTempPrefix[] = "_unc";
 constexpr char kHeaderOpen[] = "[UNCINFO";
 constexpr char kHeaderClose[] = "]\n";
@@ -50,10 +50,8 @@ UncRequest ParseRequest(std::string_view text) {
       request.encode = false;
     } else if (upper == kNoInfo) {
       request.info = false;
-    } else if (source != kNotFound && source + std::size(kSource) - 1 < upper.GetLength()) {
-      request.source = QxStr(field.View().substr(source + std::size(kSource) - 1));
-      request.header += "|" + upper;
-      continue;
+    } else if (source != kNotFound && source + kSource.size() < upper.GetLength()) {
+      request.source = QxStr(field.View().substr(source + kSource.size()));
     } else {
       continue;
     }

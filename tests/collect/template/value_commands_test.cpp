@@ -238,10 +238,39 @@ TEST_F(ConnectionCommands, TestConnectTellsWhetherAPortTakesAConnection) {
   EXPECT_EQ(Eval("TestConnect").text, "0");
 }
 
-TEST_F(ConnectionCommands, PingTestWithoutAHostGivesNoAnswer) {
-  const QxTemplateValue value = Eval("PingTest");
-  EXPECT_EQ(value.text, "0");
+TEST_F(ConnectionCommands, ASlowConnectionIsAbandonedAtItsTimeOut) {
+  const int port = OpenPort(false);
+  // A listener that accepts nothing and whose queue is full lets further attempts hang.
+  listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = inet_addr("127.0.0.1");
+  address.sin_port = htons(static_cast<u_short>(port));
+  ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listener_, 0), 0);
+  std::vector<SOCKET> queued;
+  for (int index = 0; index < 4; ++index) {
+    queued.push_back(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    u_long non_blocking = 1;
+    ioctlsocket(queued.back(), FIONBIO, &non_blocking);
+    connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  }
+  Sleep(200);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(Eval("TestConnect|127.0.0.1|" + std::to_string(port) + "|500").text, "0");
+  // It waited for the attempt, and no longer than its time-out.
+  const DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, 400u);
+  EXPECT_LT(waited, 2000u);
+  for (const SOCKET socket : queued) closesocket(socket);
+}
+
+TEST_F(ConnectionCommands, PingTestTellsWhetherAHostAnswers) {
+  const QxTemplateValue value = Eval("PingTest|127.0.0.1|300|2000|64");
+  EXPECT_EQ(value.text, "1");
   EXPECT_EQ(value.type, "uint32");
+  EXPECT_EQ(Eval("PingTest").text, "0");
+  EXPECT_EQ(Eval("PingTest|no.such.host.invalid").text, "0");
 }
 
 }  // namespace
