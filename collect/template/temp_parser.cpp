@@ -1,6 +1,6 @@
 #include "collect/template/temp_parser.h"
 
-#include "collect/template/pending_sources.h"
+#include "collect/sources/script_host.h"
 #include "cross/util/archive/archive.h"
 #include "cross/util/text/multibyte.h"
 #include "report/issue_file_writer.h"

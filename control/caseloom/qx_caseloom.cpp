@@ -78,12 +78,3 @@ STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR, DWORD, DWORD, IUnknown*, IUnknown*
 STDMETHODIMP QxCaseloom::ExecuteCommandAsync(BSTR, DWORD, DWORD, IUnknown*, IUnknown*, IUnknown*) {
   return NotBuilt();
 }
-STDMETHODIMP QxCaseloom::GetUserName(BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetZKCAgentInfo(BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetRegValue(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetRegValue(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::GetRegValueEx(BSTR, BSTR, BSTR, BSTR*) { return NotBuilt(); }
-STDMETHODIMP QxCaseloom::SetRegValueEx(BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL*) {
-  return NotBuilt();
-}
-STDMETHODIMP QxCaseloom::RegistryDelete(BSTR, BSTR, BSTR, VARIANT_BOOL*) { return NotBuilt(); }

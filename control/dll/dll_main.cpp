@@ -3,6 +3,7 @@
 
 #include <winsock2.h>
 
+#include "collect/sources/registry_calls.h"
 #include "control/caseloom/qx_caseloom.h"
 #include "control/web/agent_registration.h"
 #include "cross/util/com/boundary.h"
@@ -14,12 +15,23 @@
 #include "cross/util/config/start_up.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/out_of_memory.h"
+#include "cross/util/files/file_calls.h"
+#include "cross/util/repair/repair_requests.h"
 #include "resources/resource_ids.h"
 #include "transport/http/http_transport.h"
 
 namespace {
 
 constexpr WORD kWinSockVersion = MAKEWORD(1, 1);
+
+// File and registry operations that Windows refuses go to the agent's repair service.
+void WireRepairService() {
+  FileCalls& calls = QwFileCalls();
+  calls.repair_copy_file = QwRepairCopyFile;
+  calls.repair_delete_file = QwRepairDeleteFile;
+  calls.repair_create_directory = QwRepairCreateDirectory;
+  QxRegistryCalls().repair_registry = QwRepairRegistryRequest;
+}
 
 bool AttachProcess() {
   InstallOutOfMemoryHandler();
@@ -31,6 +43,7 @@ bool AttachProcess() {
     return false;
   }
   QxInitHttpTransport();
+  WireRepairService();
   DisableThreadLibraryCalls(ThisModule());
   return true;
 }

@@ -5,6 +5,7 @@
 #include "cross/util/config/product_dirs.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
 #include "cross/util/files/temp_file.h"
 #include "cross/util/location/unc_object.h"
 #include "cross/util/xml/xml_tree.h"
@@ -15,10 +16,6 @@ constexpr char kTemplateName[] = "default.xml";
 constexpr char kViewSpecName[] = "dfltview.xml";
 constexpr char kContentDir[] = "DirContent";
 constexpr char kTemporaryPrefix[] = "kl";
-
-bool FileExists(const QxStr& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 }  // namespace
 
@@ -71,7 +68,7 @@ bool SpecFiles::Prepare(unsigned parts) {
       ready = false;
     } else {
       QxUncObjectPtr(template_path_)->GetFileIfNewer(local_template_);
-      ready = FileExists(local_template_) && CheckTemplateFile(local_template_);
+      ready = QxFileExists(local_template_) && CheckTemplateFile(local_template_);
     }
   }
   if ((parts & kViewSpec) && (view_path_.IsEmpty() || local_view_.IsEmpty())) ready = false;

@@ -3,15 +3,12 @@
 #include "cross/util/archive/archive.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path_lookup.h"
 #include "cross/util/files/temp_file.h"
 
 namespace {
 
 constexpr std::string_view kNotInIssueId = "\\/:*?";
-
-bool FileExists(const QxStr& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 }  // namespace
 
@@ -43,9 +40,9 @@ QxStr IssueStore::GetCabinetOf(const QxStr& issue_path) {
 }
 
 bool IssueStore::EnsureIssueXml(const QxStr& path) {
-  if (FileExists(path)) return true;
+  if (QxFileExists(path)) return true;
   const QxStr cabinet = GetCabinetOf(path);
-  if (!FileExists(cabinet)) return false;
+  if (!QxFileExists(cabinet)) return false;
   const bool expanded = QxArchiveExpand(cabinet, path, true) != 0;
   pending_.Add(path);
   return expanded;

@@ -106,6 +106,10 @@ bool QwIsDirWithBackslash(std::string_view path) {
   return IsDirectory(CutToLength(path, kPathCapacity));
 }
 
+bool QxFileExists(const QxStr& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool QwDirectoryExists(std::string_view path) {
   if (QwIsBadPath(path)) return false;
   if (QwEndsWithNoCase(path, kBackslash)) return QwIsDirWithBackslash(path);

@@ -31,3 +31,5 @@ bool QwIsBadPath(std::string_view path, Platform platform = CachedOsVersion().pl
 bool QwIsDirWithBackslash(std::string_view path);
 // Asks the file system every time.
 bool QwDirectoryExists(std::string_view path);
+// A file or a directory whose attributes can be read.
+bool QxFileExists(const QxStr& path);

@@ -83,11 +83,4 @@ TEST(Client, DataFilesLoseTheirHeader) {
   EXPECT_FALSE(machine.ReadDataFile("missing.dat", sections));
 }
 
-TEST(Client, CommandsNeedAJobRunner) {
-  TestContext context;
-  QxMachine machine;
-  EXPECT_FALSE(machine.Execute("cmd /c exit", nullptr, 0, nullptr, nullptr));
-  EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(DWORD{ERROR_CALL_NOT_IMPLEMENTED}));
-}
-
 }  // namespace
