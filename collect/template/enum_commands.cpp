@@ -2,9 +2,9 @@
 // variables and printers of the machine, an instance for each.
 #include "collect/template/enum_commands.h"
 
+#include "collect/sources/wmi_query.h"
 #include "collect/template/command_elements.h"
 #include "collect/template/file_paths.h"
-#include "collect/template/pending_scans.h"
 #include "collect/template/temp_parser.h"
 #include "cross/util/files/path.h"
 #include "cross/util/image/file_version.h"

@@ -1,7 +1,7 @@
 // Enumeration commands over the registry: an instance for each value or subkey of a key, one for
 // all values of a key, and the instances of a registry-pattern scan.
+#include "collect/sources/reg_scan.h"
 #include "collect/template/command_elements.h"
-#include "collect/template/pending_scans.h"
 #include "collect/template/registry_reading.h"
 #include "collect/template/temp_parser.h"
 #include "cross/util/xml/xml_tree.h"

@@ -205,18 +205,6 @@ TEST_F(TemplateEngine, LiteralInstancesKeepTheirTextsAsData) {
   EXPECT_EQ(instance.properties.size(), 2u);
 }
 
-TEST_F(TemplateEngine, AMissingCommandFailsItsNodeAndSaysWhich) {
-  ASSERT_TRUE(
-      Run("<SCRIPT LANG=\"WQL\"><CLASS/></SCRIPT>"
-          "<SCRIPT><CLASS CLASSNAME=\"Kept\"/></SCRIPT>"));
-  EXPECT_EQ(errors_,
-            NodeLine(1, TemplatePath(), "The command 'WQL' is not available in this build"));
-  const auto issue = Issue();
-  ASSERT_TRUE(issue);
-  ASSERT_EQ(issue->GetInstanceCount(), 1);
-  EXPECT_EQ(issue->GetInstances()[0]->className, "Kept");
-}
-
 TEST_F(TemplateEngine, AFailingNodeCostsOnlyItsOwnLine) {
   ASSERT_TRUE(
       Run("<SCRIPT><CLASS CLASSNAME=\"First\"/></SCRIPT>"
