@@ -173,4 +173,25 @@ TEST_F(RegistryEnumCommands, AKeyThatCannotBeReadCarriesItsError) {
   EXPECT_EQ(name.valueAttributes.at("ErrorNo"), "259");
 }
 
+TEST_F(RegistryEnumCommands, RegWildcardAddsAnInstanceForEachMatch) {
+  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\W\\App1", "Version", "1.0");
+  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\W\\App2", "Version", "2.0 <beta>");
+  const std::string instance =
+      "<VALUE.OBJECTWITHPATH><INSTANCEPATH><NAMESPACEPATH><HOST>%HOST%</HOST>"
+      "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
+      "<INSTANCENAME CLASSNAME=\"App\"><KEYBINDING NAME=\"Name\"><KEYVALUE>%1%</KEYVALUE>"
+      "</KEYBINDING></INSTANCENAME></INSTANCEPATH><INSTANCE CLASSNAME=\"App\">"
+      "<PROPERTY NAME=\"Version\" TYPE=\"string\"><VALUE>%REGDATA%</VALUE></PROPERTY>"
+      "</INSTANCE></VALUE.OBJECTWITHPATH>";
+  ASSERT_TRUE(run_.Run("<SCRIPT><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">" + instance +
+                       "</RegWildcard><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">"
+                       "<broken>%REGDATA%</broken></RegWildcard></SCRIPT>"));
+  const auto issue = run_.Issue();
+  ASSERT_TRUE(issue);
+  ASSERT_EQ(issue->GetInstanceCount(), 2);
+  EXPECT_EQ(KeysAnd(*issue, "Version"),
+            (std::vector<std::pair<QxStr, QxStr>>{{"App1", "1.0"}, {"App2", "2.0 <beta>"}}));
+  EXPECT_EQ(issue->GetInstances()[0]->host, "host");
+}
+
 }  // namespace
