@@ -29,7 +29,6 @@ std::size_t PeakMemory() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  // What Windows counts as peak, private memory or working set, differs between versions.
   return std::max(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
 }
 

@@ -14,7 +14,8 @@
 // The shortest of `rounds` runs, in seconds: the least disturbed one.
 double TimeBest(int rounds, const std::function<void()>& work);
 
-// The most memory the process has used so far, in bytes.
+// The most memory the process has used so far, in bytes: private memory or working set, whichever
+// is larger, since which of them Windows counts as the peak differs between versions.
 std::size_t PeakMemory();
 
 // The control of the DLL beside the benchmark, loaded as COM loads it.

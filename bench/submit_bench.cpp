@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "bench/bench.h"
 #include "cross/util/archive/archive.h"
 #include "cross/util/com/bstr.h"
+#include "cross/util/location/unc_object.h"
 #include "tests/support/http_server.h"
+#include "transport/http/http_transport.h"
 
 namespace {
 
@@ -45,10 +48,52 @@ bool PutFile(int port, const wchar_t* path, const QxStr& file) {
   return done;
 }
 
+constexpr std::size_t kLargeFile = 200u << 20;
+constexpr std::size_t kMegabyte = 1u << 20;
+
+// In a process of its own, so that the peak belongs to the transfer alone: the growth of the
+// peak, in bytes, while the DLL sends a file as it is, or a location object fetches one.
+int MeasureTransfer(const std::string& mode, const QxStr& url, const QxStr& file) {
+  const BuiltControl control;
+  QxInitHttpTransport();
+  const std::size_t before = PeakMemory();
+  if (mode == "send") {
+    VARIANT_BOOL sent = VARIANT_FALSE;
+    control->SubmitIssueEx(QxAnsiToBSTR(file).Get(), QxAnsiToBSTR(url).Get(), &sent);
+    if (sent != VARIANT_TRUE) return 2;
+  } else if (!QxUncObjectPtr(url)->GetLocalFile(file)) {
+    return 2;
+  }
+  std::printf("%zu\n", PeakMemory() - before);
+  return 0;
+}
+
+std::optional<std::size_t> RunTransferChild(const char* mode, const QxStr& url, const QxStr& file) {
+  QxStr program;
+  program.ReleaseBuffer(GetModuleFileNameA(nullptr, program.GetBuffer(MAX_PATH), MAX_PATH));
+  // The shell takes off one pair of quotation marks around the whole line.
+  const QxStr command = QxStr::Format("\"\"%s\" %s \"%s\" \"%s\"\"", program.c_str(), mode,
+                                      url.c_str(), file.c_str());
+  FILE* child = _popen(command.c_str(), "r");
+  if (!child) return std::nullopt;
+  std::size_t growth = 0;
+  const bool read = std::fscanf(child, "%zu", &growth) == 1;
+  return _pclose(child) == 0 && read ? std::optional(growth) : std::nullopt;
+}
+
+bool ReportTransfer(const char* name, std::optional<std::size_t> growth) {
+  if (!growth) {
+    std::printf("%s: could not be measured\n", name);
+    return false;
+  }
+  return ReportRatio(name, double(*growth) / double(kMegabyte), 8);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   CoInitialize(nullptr);
+  if (argc == 4) return MeasureTransfer(argv[1], argv[2], argv[3]);
   const TestHttpServer server;
   CreateDirectoryA(server.Files("issue").c_str(), nullptr);
   const BenchFolder folder;
@@ -71,5 +116,16 @@ int main() {
     if (sent != VARIANT_TRUE) std::exit(2);
   });
   std::printf("report of %d instances of %d properties\n", kInstances, kReportProperties);
-  return ReportRatio("SubmitIssue / bare packing and WinHTTP PUT", submit / bare, 1.5) ? 0 : 1;
+  bool holds = ReportRatio("SubmitIssue / bare packing and WinHTTP PUT", submit / bare, 1.5);
+
+  // A cabinet goes as it is, so this sends the file itself.
+  const QxStr large = folder.Path("large.cab");
+  std::ofstream(large.c_str(), std::ios::binary).seekp(kLargeFile - 1).put('\0');
+  holds &= ReportTransfer("peak memory added by sending 200 MB, in MB",
+                          RunTransferChild("send", server.HttpUrl("/files/"), large));
+  holds &=
+      ReportTransfer("peak memory added by fetching 200 MB, in MB",
+                     RunTransferChild("fetch", server.HttpUrl(QxStr::Format("big/%zu", kLargeFile)),
+                                      folder.Path("fetched.bin")));
+  return holds ? 0 : 1;
 }
