@@ -8,6 +8,7 @@
 
 #include "cross/util/com/worker_thread.h"
 #include "cross/util/text/converted_text.h"
+#include "report/issue_file_writer.h"
 
 double TimeBest(int rounds, const std::function<void()>& work) {
   LARGE_INTEGER frequency;
@@ -28,7 +29,6 @@ std::size_t PeakMemory() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  // What Windows counts as peak, private memory or working set, differs between versions.
   return std::max(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
 }
 
@@ -57,6 +57,28 @@ BenchFolder::BenchFolder() {
 BenchFolder::~BenchFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(QwConvertedText::WideFromAnsi(root_), ignored);
+}
+
+QxStr InstanceName(int index) { return QxStr::Format("Instance%05d", index); }
+
+void WriteReport(const QxStr& path, int instances) {
+  QxIssueDocument document;
+  document.userName = "bench";
+  for (int i = 0; i < instances; ++i) {
+    auto instance = std::make_unique<QxCimInstance>();
+    instance->host = "bench.example";
+    instance->namespaces = {"root", "dorvane"};
+    instance->className = instance->instanceClassName = QxStr::Format("Class%02d", i % 40);
+    instance->keyName = instance->className + "_Binding";
+    instance->keyValue = InstanceName(i);
+    for (int p = 0; p < kReportProperties; ++p) {
+      instance->AddProperty(
+          std::make_unique<QxCimProperty>(QxStr::Format("Property%d", p), "string",
+                                          QxStr::Format("value %d of instance %d", p, i)));
+    }
+    document.AddInstance(std::move(instance));
+  }
+  if (!QxWriteIssueFile(path, document)) std::exit(2);
 }
 
 bool ReportRatio(const char* name, double value, double limit) {

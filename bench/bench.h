@@ -14,7 +14,8 @@
 // The shortest of `rounds` runs, in seconds: the least disturbed one.
 double TimeBest(int rounds, const std::function<void()>& work);
 
-// The most memory the process has used so far, in bytes.
+// The most memory the process has used so far, in bytes: private memory or working set, whichever
+// is larger, since which of them Windows counts as the peak differs between versions.
 std::size_t PeakMemory();
 
 // The control of the DLL beside the benchmark, loaded as COM loads it.
@@ -39,6 +40,11 @@ class BenchFolder {
  private:
   QxStr root_;
 };
+
+// A report of `instances` instances of eight properties each, in 40 classes; exits on failure.
+inline constexpr int kReportProperties = 8;
+QxStr InstanceName(int index);
+void WriteReport(const QxStr& path, int instances);
 
 // Prints "name: value, at most limit" and whether it holds; false when it doesn't.
 bool ReportRatio(const char* name, double value, double limit);

@@ -9,37 +9,13 @@
 
 #include "bench/bench.h"
 #include "cross/util/com/bstr.h"
-#include "report/issue_file_writer.h"
 
 namespace {
 
 constexpr int kLargeReport = 10000;
 constexpr int kSmallReport = 1000;
-constexpr int kProperties = 8;
 constexpr int kRounds = 5;
 constexpr int kLookUps = 20000;
-
-QxStr InstanceName(int index) { return QxStr::Format("Instance%05d", index); }
-
-void WriteReport(const QxStr& path, int instances) {
-  QxIssueDocument document;
-  document.userName = "bench";
-  for (int i = 0; i < instances; ++i) {
-    auto instance = std::make_unique<QxCimInstance>();
-    instance->host = "bench.example";
-    instance->namespaces = {"root", "dorvane"};
-    instance->className = instance->instanceClassName = QxStr::Format("Class%02d", i % 40);
-    instance->keyName = instance->className + "_Binding";
-    instance->keyValue = InstanceName(i);
-    for (int p = 0; p < kProperties; ++p) {
-      instance->AddProperty(
-          std::make_unique<QxCimProperty>(QxStr::Format("Property%d", p), "string",
-                                          QxStr::Format("value %d of instance %d", p, i)));
-    }
-    document.AddInstance(std::move(instance));
-  }
-  if (!QxWriteIssueFile(path, document)) std::exit(2);
-}
 
 std::string ReadWhole(const QxStr& path) {
   std::ifstream file(path.c_str(), std::ios::binary);
@@ -143,8 +119,8 @@ int main(int argc, char** argv) {
       end;
 
   bool holds = true;
-  std::printf("report of %d instances of %d properties, %zu bytes\n", kLargeReport, kProperties,
-              file_size);
+  std::printf("report of %d instances of %d properties, %zu bytes\n", kLargeReport,
+              kReportProperties, file_size);
   holds &= ReportRatio("StartXMLIO / bare Expat pass", start / expat, 3);
   holds &= ReportRatio("EndXMLIO after a change / bare Expat pass", end_only / expat, 2);
   if (const std::optional<std::size_t> growth = RunMemoryChild(large)) {

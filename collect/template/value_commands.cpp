@@ -1,29 +1,135 @@
-// Value commands: registry data, devices, file contents, ping and connection tests, and values of
+// Value commands: registry data, keys and patterns, the machine's devices, and values of
 // sectioned key/value files.
+#include "collect/template/registry_reading.h"
 #include "collect/template/temp_parser.h"
+#include "cross/util/config/dir_macros.h"
+#include "cross/util/config/product_dirs.h"
+#include "cross/util/files/path.h"
+#include "cross/util/keyvalue/kv_file.h"
+#include "cross/util/keyvalue/table_file.h"
+#include "cross/util/net/network_cards.h"
+#include "cross/util/text/multibyte.h"
+#include "cross/util/text/string_util.h"
+#include "cross/util/text/wildcard.h"
+#include "report/device_checks.h"
 
-// TODO: build the value commands; until then each one fails its node and says so.
-bool CKlTempParser::EvalRegQueryValue(std::string_view, QxTemplateValue&) {
-  return Unavailable("RegQueryValue");
+namespace {
+
+constexpr char kYes[] = "YES";
+constexpr char kNo[] = "NO";
+constexpr char kFieldSeparators[] = "|";
+constexpr char kFieldSeparator = '|';
+constexpr char kTrue[] = "true";
+constexpr char kMacroMark = '%';
+constexpr char kQuote = '"';
+// The fields of a pattern match after the root, the subkey and the value name.
+constexpr int kPatternField = 3;
+constexpr int kResultField = 4;
+constexpr int kCaseField = 5;
+
+constexpr char kNetworkProperty[] = "NET";
+constexpr char kNetworkListProperty[] = "NETDESC";
+constexpr char kCdRomProperty[] = "CDROM";
+constexpr char kUsbProperty[] = "USB";
+
+constexpr DWORD kIniNotLoaded = ERROR_FILE_NOT_FOUND;
+constexpr char kIniNotLoadedText[] = "Could not find the specified key";
+
+struct IniArguments {
+  QxStr path;
+  QxStr section;
+  QxStr key;
+};
+
+std::string_view Unquoted(std::string_view text) {
+  if (text.starts_with(kQuote)) text.remove_prefix(1);
+  if (text.ends_with(kQuote)) text.remove_suffix(1);
+  return text;
 }
-bool CKlTempParser::EvalRegQueryDevice(std::string_view, QxTemplateValue&, QxStr&) {
-  return Unavailable("RegQueryDevice");
+
+QxStr FieldOf(const std::vector<QxStr>& fields, std::size_t index) {
+  return index < fields.size() ? fields[index] : QxStr();
 }
-bool CKlTempParser::EvalUncEnum(std::string_view, QxTemplateValue&) {
-  return Unavailable("UncEnum");
+
+// System macros first, then a product directory such as "%DirContent%" at the start.
+QxStr ExpandIniPath(const QxStr& path) {
+  QxStr expanded = QxStr(CutToLength(QwExpandDirMacros(path).value_or(path), kPathCapacity));
+  if (expanded.GetLength() < 2 || expanded[0] != kMacroMark) return expanded;
+  const std::size_t close = FindChar(expanded, kMacroMark, 1);
+  if (close == kNotFound) return expanded;
+  QxStr directory;
+  if (!QwGetDir(expanded.Slice(1, close).View(), directory)) return expanded;
+  std::string_view rest = expanded.View().substr(close + 1);
+  if (rest.starts_with('\\')) rest.remove_prefix(1);
+  return QxStr(CutToLength(QwPathAddBackslash(directory) + rest, kPathCapacity));
 }
-bool CKlTempParser::EvalPingTest(std::string_view, QxTemplateValue&) {
-  return Unavailable("PingTest");
+
+IniArguments ParseIniArgs(std::string_view text) {
+  const std::vector<QxStr> fields =
+      QwSplitQuoted(Unquoted(text), kFieldSeparators).value_or(std::vector<QxStr>{});
+  IniArguments arguments{FieldOf(fields, 1), FieldOf(fields, 2), FieldOf(fields, 3)};
+  if (arguments.path.Find(kMacroMark) != kNotFound) arguments.path = ExpandIniPath(arguments.path);
+  return arguments;
 }
-bool CKlTempParser::EvalTestConnect(std::string_view, QxTemplateValue&) {
-  return Unavailable("TestConnect");
+
+bool ReadIniValue(CKlTempParser& parser, const IniArguments& arguments, QxTemplateValue& value) {
+  value.type = kCimTypeString;
+  const std::optional<QxKVListMap> file = QxLoadKVListMap(arguments.path);
+  if (!file) {
+    parser.SetError(kIniNotLoaded, kIniNotLoadedText);
+    return false;
+  }
+  const std::optional<QxStr> found = file->GetValue(arguments.section, arguments.key);
+  if (!found) return false;
+  value.text = *found;
+  return true;
 }
-bool CKlTempParser::EvalRegQueryKey(std::string_view, QxTemplateValue&) {
-  return Unavailable("RegQueryKey");
+
+}  // namespace
+
+bool CKlTempParser::EvalRegQueryValue(std::string_view text, QxTemplateValue& value) {
+  const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(QxRegistryPart(text));
+  return path && QxReadRegistryValue(*this, *path, value);
 }
-bool CKlTempParser::EvalIniQueryValue(std::string_view, QxTemplateValue&) {
-  return Unavailable("IniQueryValue");
+
+bool CKlTempParser::EvalRegQueryKey(std::string_view text, QxTemplateValue& value) {
+  value = {kNo};
+  const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(QxRegistryPart(text));
+  if (path && RegKey::Open(path->root, path->subkey, KEY_READ)) value.text = kYes;
+  return true;
 }
-bool CKlTempParser::EvalMatchRegValue(std::string_view, QxTemplateValue&) {
-  return Unavailable("MatchRegValue");
+
+bool CKlTempParser::EvalMatchRegValue(std::string_view text, QxTemplateValue& value) {
+  const QxStr registry = QxRegistryPart(text);
+  const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(registry);
+  if (!path || !QxReadRegistryValue(*this, *path, value)) return false;
+  const QxKVList fields = QxSplitToList(registry, kFieldSeparator);
+  const QxStr pattern = fields.GetIndexedValue(kPatternField).value_or("");
+  const Case letter_case = EqualsNoCase(fields.GetIndexedValue(kCaseField).value_or(""), kTrue)
+                               ? Case::kMatch
+                               : Case::kIgnore;
+  if (!QxWildcardMatch(value.text, pattern, letter_case)) return false;
+  value.text = fields.GetIndexedValue(kResultField).value_or("");
+  return true;
+}
+
+bool CKlTempParser::EvalRegQueryDevice(std::string_view, QxTemplateValue& value,
+                                       QxStr& property_name) {
+  value = {kNo};
+  QxStr cards;
+  if (EqualsNoCase(property_name, kNetworkProperty)) {
+    if (QxGetNetworkCards(0, cards)) value.text = kYes;
+  } else if (EqualsNoCase(property_name, kNetworkListProperty)) {
+    QxGetNetworkCards(kCountCardsAgain, cards);
+    value.text = cards;
+  } else if (EqualsNoCase(property_name, kCdRomProperty)) {
+    if (QxHasCdRomDrive()) value.text = kYes;
+  } else if (EqualsNoCase(property_name, kUsbProperty)) {
+    if (QxHasUsbRootHub()) value.text = kYes;
+  }
+  return true;
+}
+
+bool CKlTempParser::EvalIniQueryValue(std::string_view text, QxTemplateValue& value) {
+  return ReadIniValue(*this, ParseIniArgs(text), value);
 }

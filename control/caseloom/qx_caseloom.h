@@ -114,6 +114,8 @@ class QxCaseloom final
 
   template <class Answer>
   HRESULT CallDisplay(const Inputs& inputs, BSTR* out, Answer&& answer);
+  template <class Out, class Work>
+  HRESULT CallOnRegistry(const Inputs& inputs, Out* out, Work&& work);
   // The view specification's local file, when it is ready for an edit session.
   std::optional<QxStr> GetLocalView();
   // The issue file of an id, unpacked from its cabinet when need be.

@@ -3,6 +3,7 @@
 #include "cross/util/archive/archive.h"
 #include "report/issue_file_writer.h"
 #include "tests/e2e/registered_dll.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/unix_command.h"
@@ -16,22 +17,10 @@ constexpr char kEditAnswers[] =
     "set True\r\n"
     "ok\r\n";
 
-std::unique_ptr<QxCimInstance> MakeInstance(const QxStr& class_name, const QxStr& name,
-                                            const QxStr& property, const QxStr& value) {
-  auto instance = std::make_unique<QxCimInstance>();
-  instance->host = "desk.example";
-  instance->namespaces = {"root", "dorvane"};
-  instance->className = instance->instanceClassName = class_name;
-  instance->keyName = class_name + "_Binding";
-  instance->keyValue = name;
-  instance->AddProperty(std::make_unique<QxCimProperty>(property, "string", value));
-  return instance;
-}
-
 void WriteReport(const QxStr& path) {
   QxIssueDocument document;
-  document.AddInstance(MakeInstance("Printers", "P1", "Driver", "<b>"));
-  document.AddInstance(MakeInstance("Secret", "S1", "Password", "hunter2"));
+  document.AddInstance(MakeInstance("Printers", "P1", {{"Driver", "<b>"}}));
+  document.AddInstance(MakeInstance("Secret", "S1", {{"Password", "hunter2"}}));
   ASSERT_TRUE(QxWriteIssueFile(path, document));
 }
 

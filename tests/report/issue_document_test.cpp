@@ -1,6 +1,6 @@
 #include "report/issue_document.h"
 
-#include "tests/report/report_fixture.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
 
 namespace {

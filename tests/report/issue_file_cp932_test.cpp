@@ -1,7 +1,7 @@
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 #include "report/value_encoder.h"
-#include "tests/report/report_fixture.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 

@@ -3,7 +3,7 @@
 #include "cross/util/text/string_util.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
-#include "tests/report/report_fixture.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 

@@ -205,25 +205,6 @@ TEST_F(TemplateEngine, LiteralInstancesKeepTheirTextsAsData) {
   EXPECT_EQ(instance.properties.size(), 2u);
 }
 
-TEST_F(TemplateEngine, AMissingCommandFailsItsNodeAndSaysWhich) {
-  ASSERT_TRUE(Run(LiteralInstance("<VALUE><SCRIPT>RegQueryKey|HKLM\\SOFTWARE</SCRIPT></VALUE>") +
-                  "<SCRIPT><AppEnum CLASSNAME=\"Apps\"/></SCRIPT>" +
-                  "<SCRIPT><CLASS CLASSNAME=\"Kept\"/></SCRIPT>"));
-  const char kQueryMissing[] = "The command 'RegQueryKey' is not available in this build";
-  EXPECT_EQ(errors_, NodeLine(1, TemplatePath(), kQueryMissing) +
-                         NodeLine(2, TemplatePath(),
-                                  "The command 'AppEnum' is not available in this build"));
-  const auto issue = Issue();
-  ASSERT_TRUE(issue);
-  ASSERT_EQ(issue->GetInstanceCount(), 2);
-  // The nested script's failure is on its parent, and its value is empty.
-  const QxCimProperty& property = *issue->GetInstances()[0]->FindProperty("P");
-  EXPECT_EQ(property.value, "");
-  EXPECT_EQ(property.valueAttributes.at("ErrorNo"), "0");
-  EXPECT_EQ(property.valueAttributes.at("ErrorMessage"), kQueryMissing);
-  EXPECT_EQ(issue->GetInstances()[1]->className, "Kept");
-}
-
 TEST_F(TemplateEngine, AFailingNodeCostsOnlyItsOwnLine) {
   ASSERT_TRUE(
       Run("<SCRIPT><CLASS CLASSNAME=\"First\"/></SCRIPT>"

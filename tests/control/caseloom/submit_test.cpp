@@ -3,6 +3,7 @@
 #include "cross/util/com/class_factory.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/http_server.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
@@ -12,17 +13,6 @@
 namespace {
 
 constexpr char kMethodKey[] = "SOFTWARE\\Vantrell\\User\\qxmirel";
-
-std::unique_ptr<QxCimInstance> MakeInstance(const QxStr& class_name, const QxStr& name) {
-  auto instance = std::make_unique<QxCimInstance>();
-  instance->host = "desk.example";
-  instance->namespaces = {"root", "dorvane"};
-  instance->className = instance->instanceClassName = class_name;
-  instance->keyName = class_name + "_Binding";
-  instance->keyValue = name;
-  instance->AddProperty(std::make_unique<QxCimProperty>("Value", "string", name));
-  return instance;
-}
 
 class Submit : public testing::Test {
  protected:
@@ -40,9 +30,9 @@ class Submit : public testing::Test {
     control_->SetDataDirectory(QxAnsiToBSTR(folder_.Path()).Get());
     QxIssueDocument document;
     for (const char* name : {"Printers", "Drives", "Secret"})
-      document.AddInstance(MakeInstance(name, "1"));
-    document.AddInstance(MakeInstance("", "nameless"));
-    document.AddInstance(MakeInstance("Printers,Secret", "comma"));
+      document.AddInstance(MakeInstance(name, "1", {{"Value", "1"}}));
+    document.AddInstance(MakeInstance("", "nameless", {{"Value", "1"}}));
+    document.AddInstance(MakeInstance("Printers,Secret", "comma", {{"Value", "1"}}));
     EXPECT_TRUE(QxWriteIssueFile(folder_.Path("issue.xml"), document));
     stored_ = folder_.Read("issue.xml");
   }

@@ -4,24 +4,11 @@
 #include "cross/util/diagnostics/errors.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 
 namespace {
-
-std::unique_ptr<QxCimInstance> MakeInstance(const QxStr& class_name, const QxStr& name,
-                                            std::initializer_list<std::pair<QxStr, QxStr>> values) {
-  auto instance = std::make_unique<QxCimInstance>();
-  instance->host = "desk.example";
-  instance->namespaces = {"root", "dorvane"};
-  instance->className = instance->instanceClassName = class_name;
-  instance->keyName = class_name + "_Binding";
-  instance->keyValue = name;
-  for (const auto& [key, value] : values) {
-    instance->AddProperty(std::make_unique<QxCimProperty>(key, "string", value));
-  }
-  return instance;
-}
 
 // A report with printers and a secret, as a file of the folder.
 QxStr WriteReport(const TestFolder& folder, const QxStr& name) {

@@ -1,0 +1,104 @@
+// "PingTest" and "TestConnect": whether a host answers an echo, and whether a TCP port of it takes
+// a connection in time.
+#include "cross/util/system/win32.h"
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <memory>
+
+#include "collect/template/temp_parser.h"
+#include "cross/util/com/worker_thread.h"
+#include "cross/util/net/ping.h"
+#include "cross/util/text/string_util.h"
+
+namespace {
+
+constexpr char kFieldSeparators[] = "|";
+constexpr char kCimTypeUint32[] = "uint32";
+constexpr char kAnswered[] = "1";
+constexpr char kNoAnswer[] = "0";
+
+constexpr long kMaxTtl = 255;
+constexpr long kMaxPayload = 65535;
+constexpr std::uint8_t kDefaultTtl = 64;
+constexpr DWORD kDefaultPingTimeoutMs = 5000;
+constexpr std::uint16_t kDefaultPayload = 32;
+constexpr std::uint16_t kDefaultPort = 80;
+constexpr DWORD kDefaultConnectTimeoutMs = 10000;
+
+std::vector<QxStr> Fields(std::string_view text) {
+  return QwSplitQuoted(text, kFieldSeparators).value_or(std::vector<QxStr>{});
+}
+
+long NumberField(const std::vector<QxStr>& fields, std::size_t index) {
+  return index < fields.size() ? ParseLong(fields[index]) : 0;
+}
+
+// Belongs to the attempt: a worker that outlives its wait still has it to write to.
+struct ConnectAttempt {
+  QxStr host;
+  std::uint16_t port;
+  std::atomic<bool> connected = false;
+};
+
+void QxTestConnectThread(ConnectAttempt& attempt) {
+  in_addr address;
+  address.s_addr = inet_addr(attempt.host.c_str());
+  if (address.s_addr == INADDR_NONE) {
+    const hostent* const host = gethostbyname(attempt.host.c_str());
+    if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0]) return;
+    address = *reinterpret_cast<const in_addr*>(host->h_addr_list[0]);
+  }
+  const SOCKET connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (connection == INVALID_SOCKET) return;
+  sockaddr_in target = {};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(attempt.port);
+  target.sin_addr = address;
+  attempt.connected =
+      connect(connection, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0;
+  closesocket(connection);
+}
+
+}  // namespace
+
+bool CKlTempParser::EvalPingTest(std::string_view text, QxTemplateValue& value) {
+  value = {kNoAnswer, kCimTypeUint32};
+  const std::vector<QxStr> fields = Fields(text);
+  if (fields.size() < 2 || fields[1].IsEmpty()) return true;
+
+  QxPing ping;
+  ping.SetTries(1);
+  const long ttl = NumberField(fields, 2);
+  ping.SetTtl(ttl != 0 && ttl <= kMaxTtl ? static_cast<std::uint8_t>(ttl) : kDefaultTtl);
+  const long timeout = NumberField(fields, 3);
+  ping.SetTimeout(timeout != 0 ? static_cast<DWORD>(timeout) : kDefaultPingTimeoutMs);
+  const long payload = NumberField(fields, 4);
+  ping.SetPayloadSize(payload != 0 && payload <= kMaxPayload ? static_cast<std::uint16_t>(payload)
+                                                             : kDefaultPayload);
+  // A ping that could not open fails its send.
+  ping.Open();
+  if (ping.Send(fields[1].c_str())) value.text = kAnswered;
+  ping.Close();
+  return true;
+}
+
+bool CKlTempParser::EvalTestConnect(std::string_view text, QxTemplateValue& value) {
+  value = {kNoAnswer, kCimTypeUint32};
+  const std::vector<QxStr> fields = Fields(text);
+  if (fields.size() < 2 || fields[1].IsEmpty()) return true;
+
+  const long port = NumberField(fields, 2);
+  const long timeout = NumberField(fields, 3);
+  auto attempt = std::make_shared<ConnectAttempt>();
+  attempt->host = fields[1];
+  attempt->port = port != 0 ? static_cast<std::uint16_t>(port) : kDefaultPort;
+  const UniqueHandle worker = StartWorkerThread([attempt] { QxTestConnectThread(*attempt); });
+  if (!worker) return true;
+  // A late worker is left to end on its own; it holds the DLL and its attempt until then.
+  const DWORD waited = WaitForSingleObject(
+      worker.Get(), timeout != 0 ? static_cast<DWORD>(timeout) : kDefaultConnectTimeoutMs);
+  if (waited == WAIT_OBJECT_0 && attempt->connected) value.text = kAnswered;
+  return true;
+}

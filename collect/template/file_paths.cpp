@@ -1,0 +1,28 @@
+#include "collect/template/file_paths.h"
+
+#include "cross/util/config/reg_key.h"
+#include "cross/util/files/path.h"
+#include "cross/util/files/registry_names.h"
+#include "cross/util/system/system_path_map.h"
+#include "cross/util/text/multibyte.h"
+
+std::optional<QxStr> QxQueryRegistryPath(std::string_view text) {
+  text = CutToLength(text, kPathCapacity - 1);
+  const std::size_t first = FindChar(text, '\\');
+  const std::size_t last = FindLastChar(text, '\\');
+  if (first == kNotFound || last == first) return std::nullopt;
+  const HKEY root = QwNameToHKey(text.substr(0, first));
+  if (!root) return std::nullopt;
+  const RegKey key = RegKey::Open(root, text.substr(first + 1, last - first - 1), KEY_QUERY_VALUE);
+  const std::optional<RegValue> value = key.Read(QxStr(text.substr(last + 1)));
+  if (!value) return std::nullopt;
+  return QxStr(CutToLength(value->ToText(), kPathCapacity - 1));
+}
+
+QxStr QxRedirectSystemPath(const QxStr& path, bool to_sysnative) {
+  const std::optional<QxStr> mapped = to_sysnative
+                                          ? QwSystem32ToSysnative(path, PathText::kSinglePath)
+                                          : QwSysnativeToSystem32(path, PathText::kSinglePath);
+  // The alias is one letter longer, so twice the length is room enough for either way.
+  return mapped && mapped->GetLength() <= 2 * path.GetLength() ? *mapped : path;
+}

@@ -1,0 +1,133 @@
+// Enumeration commands over the registry: an instance for each value or subkey of a key, one for
+// all values of a key, and the instances of a registry-pattern scan.
+#include "collect/sources/reg_scan.h"
+#include "collect/template/command_elements.h"
+#include "collect/template/registry_reading.h"
+#include "collect/template/temp_parser.h"
+#include "cross/util/xml/xml_tree.h"
+#include "report/issue_file_reader.h"
+
+namespace {
+
+constexpr char kKeyName[] = "KeyName";
+constexpr char kValueName[] = "ValueName";
+constexpr char kValueValue[] = "ValueValue";
+constexpr char kSubKeyName[] = "SubKeyName";
+constexpr char kErrorNoAttribute[] = "ErrorNo";
+constexpr char kErrorMessageAttribute[] = "ErrorMessage";
+// Names that don't fit end the enumeration, as they do for every reader of these keys.
+constexpr DWORD kNameCapacity = 260;
+
+QxValueAttributes ErrorAttributes(LSTATUS status) {
+  return {{kErrorNoAttribute, QxStr::Format("%d", static_cast<int>(status))},
+          {kErrorMessageAttribute, QxFormatSystemError(status)}};
+}
+
+LSTATUS EnumValueName(const RegKey& key, DWORD index, QxStr& name) {
+  char buffer[kNameCapacity];
+  DWORD length = kNameCapacity;
+  const LSTATUS status =
+      RegEnumValueA(key.Get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+  if (status == ERROR_SUCCESS) name = QxStr(buffer, length);
+  return status;
+}
+
+LSTATUS EnumSubkeyName(const RegKey& key, DWORD index, QxStr& name) {
+  char buffer[kNameCapacity];
+  DWORD length = kNameCapacity;
+  const LSTATUS status =
+      RegEnumKeyExA(key.Get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+  if (status == ERROR_SUCCESS) name = QxStr(buffer, length);
+  return status;
+}
+
+}  // namespace
+
+bool CKlTempParser::DoRegEnumValue(const QwXMLNode& element) {
+  const QxCommandTarget target = QxReadCommandTarget(element);
+  const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(QxScriptTextOf(element));
+  if (!path) return false;
+  const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
+  if (!key) {
+    QxCimInstance& instance = NewInstance(summary_.hostName, target.name_space, target.class_name,
+                                          kKeyName, path->subkey);
+    AddPropertyEx(instance, kKeyName, {path->subkey}, ErrorAttributes(key.GetStatus()));
+    return true;
+  }
+  QxStr name;
+  for (DWORD index = 0; EnumValueName(key, index, name) == ERROR_SUCCESS; ++index) {
+    QxTemplateValue data;
+    if (!QxReadRegistryValue(key, name, data)) continue;
+    QxCimInstance& instance =
+        NewInstance(summary_.hostName, target.name_space, target.class_name, kValueName, name);
+    AddProperty(instance, kKeyName, {path->subkey});
+    AddProperty(instance, kValueName, {name});
+    AddProperty(instance, kValueValue, data);
+  }
+  return true;
+}
+
+bool CKlTempParser::DoRegEnumFixedValues(const QwXMLNode& element) {
+  const QxCommandTarget target = QxReadCommandTarget(element);
+  const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(QxScriptTextOf(element));
+  if (!path) return false;
+  QxCimInstance& instance =
+      NewInstance(summary_.hostName, target.name_space, target.class_name, kKeyName, path->subkey);
+  const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
+  if (!key) {
+    AddPropertyEx(instance, kKeyName, {path->subkey}, ErrorAttributes(key.GetStatus()));
+    return true;
+  }
+  QxStr name;
+  const LSTATUS first = EnumValueName(key, 0, name);
+  if (first != ERROR_SUCCESS) {
+    AddPropertyEx(instance, kValueName, {}, ErrorAttributes(first));
+    return true;
+  }
+  AddProperty(instance, kKeyName, {path->subkey});
+  for (DWORD index = 0; EnumValueName(key, index, name) == ERROR_SUCCESS; ++index) {
+    QxTemplateValue data;
+    if (QxReadRegistryValue(key, name, data)) AddProperty(instance, name, data);
+  }
+  return true;
+}
+
+bool CKlTempParser::DoRegEnumKey(const QwXMLNode& element) {
+  const QxCommandTarget target = QxReadCommandTarget(element);
+  const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(QxScriptTextOf(element));
+  if (!path) return false;
+  const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
+  if (!key) {
+    QxCimInstance& instance = NewInstance(summary_.hostName, target.name_space, target.class_name,
+                                          kKeyName, path->subkey);
+    AddPropertyEx(instance, kKeyName, {path->subkey}, ErrorAttributes(key.GetStatus()));
+    return true;
+  }
+  QxStr name;
+  for (DWORD index = 0; EnumSubkeyName(key, index, name) == ERROR_SUCCESS; ++index) {
+    QxCimInstance& instance =
+        NewInstance(summary_.hostName, target.name_space, target.class_name, kSubKeyName, name);
+    AddProperty(instance, kSubKeyName, {name});
+    AddProperty(instance, kKeyName, {path->subkey});
+  }
+  return true;
+}
+
+bool CKlTempParser::DoRegWildcard(const QwXMLNode& element) {
+  QxKVList attributes;
+  QxReadAttributes(element, attributes);
+  const QwXMLNode first = element.GetFirstChild();
+  const QxStr instance_template =
+      first.IsValid() ? first.GetXml(XmlEscape::kNo).value_or("") : QxStr();
+  std::vector<QxStr> results;
+  QxRegScanPattern(summary_.hostName, summary_.userName, attributes, instance_template, results);
+  for (const QxStr& result : results) {
+    QwXMLTree tree;
+    if (!tree.LoadBuffer(result, XmlTrim::kYes) || !tree.IsValid()) return false;
+    auto instance = std::make_unique<QxCimInstance>();
+    QxStr error;
+    if (QxReadCimInstance(tree.GetRoot(), *instance, error) == kIssueReadFailed) return false;
+    document_->AddInstance(std::move(instance));
+  }
+  return true;
+}
