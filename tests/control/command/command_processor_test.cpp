@@ -3,11 +3,13 @@
 #include "control/command/command_answer.h"
 #include "control/session/issue_store.h"
 #include "cross/util/archive/archive.h"
+#include "cross/util/config/bootstrap.h"
 #include "cross/util/diagnostics/errors.h"
 #include "resources/string_ids.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -20,7 +22,11 @@ class FakeControl final : public CommandHost {
     issues_.SetDataDirectory(folder.Path());
   }
 
-  void SetCurrentServer(const QxStr& server) override { Log("server " + server); }
+  // As the control's switch does, the thread's context is made anew.
+  void SetCurrentServer(const QxStr& server) override {
+    Log("server " + server);
+    ZkcInitContext({}, server, {}, true);
+  }
   void SetDataSpecFile(const QxStr& path) override { Log("template " + path); }
   bool CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxStr& id,
                    const std::optional<QxStr>& file_name) override {
@@ -92,8 +98,9 @@ TEST_F(Commands, SetsTheRegistryAndTheServerBeforeTheTemplate) {
   EXPECT_THAT(control_.log,
               ElementsAre("registry HKCU\\K N REG_SZ D", "server \\\\other\\", "template t.xml"));
   control_.log.clear();
+  // Without "/s" the server is the context's, which the switch above made.
   Run("/tpl");
-  EXPECT_THAT(control_.log, ElementsAre("server \\\\desk\\qor\\"));
+  EXPECT_THAT(control_.log, ElementsAre("server \\\\other\\"));
 }
 
 TEST_F(Commands, AnswersWithTheIdsOfTheIssuesItMakes) {
@@ -137,6 +144,18 @@ TEST_F(Commands, AnswersWithAnIssuesCabinetPackedFromItsLatestFile) {
   EXPECT_EQ(Run("/issueFn missing"), "");
   EXPECT_EQ(Run("/issueFn ..\\abc"), "");
   EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_ERR_INVALID_PARAMETER});
+}
+
+TEST_F(Commands, ActsForTheAgentsUserAfterTheServerSwitch) {
+  const TestRegistry registry;
+  // A user of another network has the process's own hive, which is there to be opened.
+  SetRegDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\default\\General",
+              "UserIdType", 1);
+  Run("/u analyst /s \\\\desk\\qor\\");
+  EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
+  EXPECT_EQ(ZkcGetUserName(), "analyst");
+  EXPECT_NE(ZkcGetUserRoot(), HKEY_CURRENT_USER);
+  EXPECT_EQ(ZkcGetContextValue("QorServer"), "\\\\desk\\qor\\");
 }
 
 TEST_F(Commands, EndsWithoutAStreamOnceTheUserServerAndTemplateAreSet) {
