@@ -56,6 +56,13 @@ constexpr std::size_t kMegabyte = 1u << 20;
 int MeasureTransfer(const std::string& mode, const QxStr& url, const QxStr& file) {
   const BuiltControl control;
   QxInitHttpTransport();
+  // A first small transfer loads the libraries that every transfer needs, which are no cost of
+  // the large one.
+  const QxStr small = file + ".small.cab";
+  std::ofstream(small.c_str(), std::ios::binary) << "warm";
+  VARIANT_BOOL warmed = VARIANT_FALSE;
+  control->SubmitIssueEx(QxAnsiToBSTR(small).Get(), QxAnsiToBSTR(url).Get(), &warmed);
+  DeleteFileA(small.c_str());
   const std::size_t before = PeakMemory();
   if (mode == "send") {
     VARIANT_BOOL sent = VARIANT_FALSE;

@@ -142,9 +142,6 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
     return RunFrame(inputs, out != nullptr, work, SavedErrorAfter::kKept);
   }
 
-  // For a method that has no frame of its own to give, before its own Part is built.
-  HRESULT NotBuilt() { return IsSiteAllowed() ? E_NOTIMPL : E_ACCESSDENIED; }
-
   // The result policy of the frame; `clear_saved_error` forgets what the last upload said.
   HRESULT MakeResult(HRESULT result, bool clear_saved_error) {
     if (clear_saved_error) saved_error_ = {};
