@@ -33,7 +33,7 @@ constexpr DWORD kWinMeMinor = 90;
 constexpr DWORD kWin95OsrBuild = 1111;
 constexpr DWORD kBuildMask = 0xFFFF;
 
-// TODO: take the build number from CurrentOsVersion once it carries one.
+// The cached OS version carries no build number, which tells the two Windows 95 lists apart.
 DWORD ReadBuildNumber() {
   OSVERSIONINFOA info{};
   info.dwOSVersionInfoSize = sizeof info;

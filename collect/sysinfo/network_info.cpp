@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "collect/machine/client_base.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/system/user_identity.h"
 
@@ -36,13 +37,10 @@ QxWinSockSession::~QxWinSockSession() {
   if (started_) WSACleanup();
 }
 
-// TODO: switch to the DNS and computer names of QxClientBase for the agent "Qor Agent".
 QxClientNames QxGetAgentClientNames() {
-  char name[MAX_PATH] = {};
-  DWORD size = sizeof name;
-  QxClientNames names;
-  if (GetComputerNameA(name, &size)) names.computer_name = name;
-  return names;
+  QxClientBase client;
+  client.Refresh();
+  return {client.GetDnsName(), client.GetComputerName()};
 }
 
 bool QxSysNetworkInfo::Collect() {

@@ -43,17 +43,21 @@ LSTATUS EnumSubkeyName(const RegKey& key, DWORD index, QxStr& name) {
 
 }  // namespace
 
+// A key that can't be opened gives one instance, which says why.
+bool CKlTempParser::AddUnopenedKey(const QxCommandTarget& target, const QxRegistryPath& path,
+                                   LSTATUS status) {
+  QxCimInstance& instance =
+      NewInstance(summary_.hostName, target.name_space, target.class_name, kKeyName, path.subkey);
+  AddPropertyEx(instance, kKeyName, {path.subkey}, ErrorAttributes(status));
+  return true;
+}
+
 bool CKlTempParser::DoRegEnumValue(const QwXMLNode& element) {
   const QxCommandTarget target = QxReadCommandTarget(element);
   const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(QxScriptTextOf(element));
   if (!path) return false;
   const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
-  if (!key) {
-    QxCimInstance& instance = NewInstance(summary_.hostName, target.name_space, target.class_name,
-                                          kKeyName, path->subkey);
-    AddPropertyEx(instance, kKeyName, {path->subkey}, ErrorAttributes(key.GetStatus()));
-    return true;
-  }
+  if (!key) return AddUnopenedKey(target, *path, key.GetStatus());
   QxStr name;
   for (DWORD index = 0; EnumValueName(key, index, name) == ERROR_SUCCESS; ++index) {
     QxTemplateValue data;
@@ -97,12 +101,7 @@ bool CKlTempParser::DoRegEnumKey(const QwXMLNode& element) {
   const std::optional<QxRegistryPath> path = QxParseRegistryKeyPath(QxScriptTextOf(element));
   if (!path) return false;
   const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
-  if (!key) {
-    QxCimInstance& instance = NewInstance(summary_.hostName, target.name_space, target.class_name,
-                                          kKeyName, path->subkey);
-    AddPropertyEx(instance, kKeyName, {path->subkey}, ErrorAttributes(key.GetStatus()));
-    return true;
-  }
+  if (!key) return AddUnopenedKey(target, *path, key.GetStatus());
   QxStr name;
   for (DWORD index = 0; EnumSubkeyName(key, index, name) == ERROR_SUCCESS; ++index) {
     QxCimInstance& instance =

@@ -19,7 +19,6 @@ constexpr char kProductName[] = "velquay";
 constexpr char kNodeFailedFormat[] =
     "No.%d node under root '%s' in template file '%s' is not in good format. (%s)\n";
 constexpr char kUnknownNodeFormat[] = "'%s' is neither a script nor an instance";
-constexpr char kUnavailableFormat[] = "The command '%s' is not available in this build";
 constexpr char kMarkedFilesSuffix[] = "_files";
 constexpr char kCabinetExtension[] = ".cab";
 
@@ -89,7 +88,7 @@ bool CKlTempParser::Parse(const QxStr& template_path, QxStr& error_text) {
   for (QwXMLNode node = root.GetFirstChild(); node.IsValid(); node = root.GetNextChild(node)) {
     ++number;
     StartNode();
-    if (RunNode(node) && !node_incomplete_) {
+    if (RunNode(node)) {
       any_succeeded = true;
     } else {
       error_text += QxStr::Format(kNodeFailedFormat, number, root_name.c_str(),
@@ -103,7 +102,6 @@ void CKlTempParser::StartNode() {
   script_language_ = kScriptNone;
   error_number_ = 0;
   error_text_.Empty();
-  node_incomplete_ = false;
 }
 
 bool CKlTempParser::RunNode(const QwXMLNode& node) {
@@ -208,12 +206,6 @@ bool CKlTempParser::AddPropertyEx(QxCimInstance& instance, const QxStr& name,
   property->raw = value.raw;
   property->valueAttributes = attributes;
   return instance.AddProperty(std::move(property));
-}
-
-bool CKlTempParser::Unavailable(std::string_view command) {
-  node_incomplete_ = true;
-  error_text_ = QxStr::Format(kUnavailableFormat, QxStr(command).c_str());
-  return false;
 }
 
 QxStr QxMarkedFilesCabinet(std::string_view issue_path) {

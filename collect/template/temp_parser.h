@@ -52,6 +52,9 @@ using QxScriptRunner =
 using QxValueAttributes = std::map<QxStr, QxStr, ByteOrder>;
 
 // One run over one template. The collector tree and the summary belong to the caller.
+struct QxCommandTarget;
+struct QxRegistryPath;
+
 class CKlTempParser {
  public:
   CKlTempParser(QxSysInfoCollection& tree, const QxIssueSummary& summary);
@@ -144,8 +147,7 @@ class CKlTempParser {
   void SetScriptRunner(QxScriptRunner runner) { script_runner_ = std::move(runner); }
 
  private:
-  // A command whose handler is not in this build fails its node with a text that names it.
-  bool Unavailable(std::string_view command);
+  bool AddUnopenedKey(const QxCommandTarget& target, const QxRegistryPath& path, LSTATUS status);
   void StartNode();
   bool RunNode(const QwXMLNode& node);
   bool ReadInstance(const QwXMLNode& object);
@@ -163,8 +165,6 @@ class CKlTempParser {
   std::int32_t error_number_ = 0;
   QxStr error_text_;
   std::vector<QxStr> files_to_pack_;
-  // Set when a command that this build lacks was asked for in the current node.
-  bool node_incomplete_ = false;
   QxScriptRunner script_runner_;
   std::optional<QxStr> agent_version_;
   std::optional<QxStr> client_version_;
