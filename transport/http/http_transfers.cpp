@@ -135,10 +135,16 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
   const QwTempFile temporary;
   UniqueHandle file;
   bool write_failed = false;
+  // The code of the first failure, taken at once: the reads after a failed write reset it.
+  DWORD failure = ERROR_SUCCESS;
+  const auto fail = [&failure](bool& flag, DWORD code) {
+    flag = true;
+    if (failure == ERROR_SUCCESS) failure = code;
+  };
   if (!destination.IsEmpty()) {
     file.Reset(CreateFileA(temporary.GetPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    write_failed = !file;
+    if (!file) fail(write_failed, GetLastError());
   }
   std::array<char, kReadPiece> buffer;
   bool read_failed = false;
@@ -146,31 +152,33 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
     DWORD count = 0;
     if (!QxHttpCalls().InternetReadFile(request_.Get(), buffer.data(),
                                         NextPiece(announced, received_bytes_), &count)) {
-      read_failed = true;
+      fail(read_failed, GetLastError());
       break;
     }
     if (count == 0) break;
     received_bytes_ += count;
     DWORD written = 0;
-    if (file && !write_failed &&
-        (!WriteFile(file.Get(), buffer.data(), count, &written, nullptr) || written != count)) {
-      write_failed = true;
+    if (file && !write_failed) {
+      if (!WriteFile(file.Get(), buffer.data(), count, &written, nullptr)) {
+        fail(write_failed, GetLastError());
+      } else if (written != count) {
+        fail(write_failed, ERROR_WRITE_FAULT);
+      }
     }
   }
   // The connection may close early without a read failing: the announced length tells.
   if (!read_failed && announced && received_bytes_ != *announced) {
-    read_failed = true;
-    SetLastError(ERROR_HANDLE_EOF);
+    fail(read_failed, ERROR_HANDLE_EOF);
   }
   if (!read_failed && !write_failed) expected_length_ = received_bytes_;
   if (!read_failed && !write_failed && file) {
     file.Reset();
     const bool replace_in_use = QwSetReplaceInUse(false);
-    write_failed = !QwCopyFile(temporary.GetPath(), destination);
+    if (!QwCopyFile(temporary.GetPath(), destination)) fail(write_failed, GetLastError());
     QwSetReplaceInUse(replace_in_use);
     if (!write_failed && set_file_time) StampLastModified(destination);
   }
-  if ((read_failed || write_failed) && !mark.HasNewErrors()) QxRaiseLastError();
+  if ((read_failed || write_failed) && !mark.HasNewErrors()) QxRaiseSystemError(failure);
   if (read_failed) {
     Report("InetReadFile '%s' -> '%s' from server '%s', Failed to read file with error code %d",
            object_path_.c_str(), destination.c_str(), server_.c_str(), static_cast<int>(status_));
@@ -382,6 +390,8 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
   bool sent = false;
   bool ended = false;
   bool body_whole = true;
+  // Taken where the send or the end fails: the calls that follow either overwrite the code.
+  DWORD send_error = ERROR_SUCCESS;
   if (calls.HttpSendRequestExA) {
     for (int attempt = 1; attempt <= kTransferAttempts; ++attempt) {
       INTERNET_BUFFERSA buffers{};
@@ -390,6 +400,7 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
       sent = state.primed
                  ? SendRequestExPrimed(request_.Get(), &buffers, nullptr, HSR_INITIATE, 0, nullptr)
                  : calls.HttpSendRequestExA(request_.Get(), &buffers, nullptr, HSR_INITIATE, 0);
+      if (!sent) send_error = GetLastError();
       if (sent) {
         SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
         std::array<char, kUploadPiece> piece;
@@ -418,6 +429,7 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
       }
       ended = calls.HttpEndRequestA(request_.Get(), nullptr, 0, 0);
       const DWORD end_error = GetLastError();
+      if (sent && !ended) send_error = end_error;
       if (!ended && put && !state.directory_made) return UploadStep::kMakeDirectory;
       if (const std::optional<DWORD> status = QueryStatus()) {
         const bool server = *status == HTTP_STATUS_DENIED && !state.server_tried;
@@ -446,13 +458,14 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
     } else {
       sent = ended =
           calls.HttpSendRequestA(request_.Get(), nullptr, 0, const_cast<void*>(view), size);
+      if (!sent) send_error = GetLastError();
     }
     if (view) UnmapViewOfFile(view);
   }
   file.Reset();
   if (!body_whole) return UploadStep::kFailed;
   if (!sent || !ended) {
-    QxRaiseLastError();
+    QxRaiseSystemError(send_error);
     return UploadStep::kFailed;
   }
   const std::optional<DWORD> status = QueryStatus();

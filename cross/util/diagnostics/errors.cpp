@@ -88,6 +88,8 @@ void error_detail::Raise(Kind kind, const ErrorSite* site, ...) {
 }
 
 void QxRaiseSystemError(ErrorSite code) {
+  // A call that failed without setting a code must not be reported as "Success".
+  if (code.code == ERROR_SUCCESS) code.code = ERROR_INTERNAL_ERROR;
   Report(QxGetThreadErrors(), [&](QxErrList& list) { QxPushSystemMessage(list, code, nullptr); });
 }
 

@@ -47,7 +47,7 @@ void QxRaiseMessage(ErrorSite id, const auto&... arguments) {
   error_detail::Raise(error_detail::Kind::kMessage, &id, error_detail::Argument(arguments)...);
 }
 
-// For a Win32 code, with Windows' own text.
+// For a Win32 code, with Windows' own text. Code 0 is recorded as ERROR_INTERNAL_ERROR.
 void QxRaiseSystemError(ErrorSite code);
 inline void QxRaiseLastError(std::source_location where = std::source_location::current()) {
   QxRaiseSystemError({GetLastError(), where});

@@ -167,6 +167,20 @@ TEST_F(HttpTest, ARefusedUploadIsSentAgainThroughWinInetAndFails) {
   EXPECT_THAT(trace.GetText(), HasSubstr("Invalid method 'put'"));
 }
 
+TEST_F(HttpTest, AnUploadThatReachesNoServerRecordsWhyItFailed) {
+  const QxStr source = folder_.Write("report.cab", "report");
+  for (const char* method : {"PUT", "POST"}) {
+    QxClearErrors();
+    QxHttpObject unreachable("http://127.0.0.1:9/a.cab");
+    EXPECT_FALSE(unreachable.UploadFile(source, method));
+    ASSERT_GT(QxGetErrorCount(), 0u) << method;
+    for (const QxErr& error : QxGetThreadErrors()) {
+      EXPECT_GE(error.code, static_cast<DWORD>(INTERNET_ERROR_BASE))
+          << method << error.text.c_str();
+    }
+  }
+}
+
 // The streaming route is checked through the table: WinInet's own answer to a challenge on it is
 // not dependable.
 struct ScriptedUpload {

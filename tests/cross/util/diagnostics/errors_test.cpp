@@ -34,6 +34,10 @@ TEST_F(Errors, EachDomainFindsItsText) {
   QxRaiseLastError();
   EXPECT_EQ(GetLastError(), 99999u);
   EXPECT_EQ(TakeText(), "Unknown Error: 99999");
+  // A failure that left no code is no success.
+  SetLastError(ERROR_SUCCESS);
+  QxRaiseLastError();
+  EXPECT_EQ(QxPopOldestError().value().code, static_cast<DWORD>(ERROR_INTERNAL_ERROR));
 }
 
 TEST_F(Errors, AFullListDropsReportsWithoutATrace) {
