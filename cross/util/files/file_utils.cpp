@@ -53,9 +53,10 @@ std::optional<QxStr> ShortPath(const QxStr& path) {
   return QxStr(short_path, length);
 }
 
-// Fails for a copy that its fallback could not rescue either.
+// Fails for a copy that its fallback could not rescue either. The copy's own error is reported:
+// the fallbacks leave codes of their own behind.
 bool ReportCopyFailure(DWORD error, const QxStr& source, const QxStr& destination) {
-  QxRaiseLastError();
+  QxRaiseSystemError(error);
   QxRaiseError(kErrCopyFile, source, destination);
   QxTrace::TraceError(kTraceLibrary, "Error [%lu] copying [%s] to [%s]", error, source.c_str(),
                       destination.c_str());
@@ -159,7 +160,7 @@ bool QwMoveFile(const QxStr& source, const QxStr& destination) {
     DeleteFileA(source.c_str());
     return true;
   }
-  QxRaiseLastError();
+  QxRaiseSystemError(error);
   QxRaiseError(kErrMoveFile, source, destination);
   return false;
 }

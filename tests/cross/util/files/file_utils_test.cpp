@@ -104,6 +104,16 @@ TEST_F(FileUtils, AsksTheRepairServiceWhereAccessIsDenied) {
   EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_ACCESS_DENIED, kErrCopyFile));
   EXPECT_FALSE(QwDeleteFile(source));
   EXPECT_TRUE(folder_.Has("a.txt"));
+
+  // A service that refuses leaves a code of its own behind, which is not why the copy failed.
+  TakeErrorCodes();
+  Refuse(2);
+  QwFileCalls().repair_copy_file = [](const QxStr&, const QxStr&) {
+    SetLastError(ERROR_PIPE_NOT_CONNECTED);
+    return false;
+  };
+  EXPECT_FALSE(QwCopyFile(source, folder_.Path("b.txt")));
+  EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_ACCESS_DENIED, kErrCopyFile));
 }
 
 TEST_F(FileUtils, ReportsAMissingSourceUnlessToldNotTo) {
