@@ -30,14 +30,14 @@ constexpr std::size_t kMaxValueSize = MAX_PATH;
 // out one by one; of them, those of program folders fall back on their single form outside WOW64.
 enum class Source { kNone, kA, kU, kMThenU };
 
-struct Row {
+struct QwDirMacroRow {
   const char* macro;
   const char* value_name;
   Source source = Source::kNone;
   const char* fallback_name = nullptr;
 };
 
-constexpr Row kRows[kDirMacroCount] = {
+constexpr QwDirMacroRow kRows[kDirMacroCount] = {
     {"%windir%", nullptr},
     {"%winsys%", nullptr},
     {"%winsysnative%", nullptr},
@@ -104,7 +104,7 @@ std::optional<QxStr> FromEnvironment(const QwDirMacroFacts& facts, unsigned id) 
 }
 
 std::optional<QxStr> Resolve(unsigned id, const Keys& keys, const QwDirMacroFacts& facts) {
-  const Row& row = kRows[id];
+  const QwDirMacroRow& row = kRows[id];
   const auto a_value = [&](const char* name) { return ReadValue(keys.a, name); };
   const auto home_drive = [&]() -> std::optional<QxStr> {
     if (facts.system_dir.GetLength() < 2) return std::nullopt;

@@ -165,7 +165,7 @@ QwXMLNodeEnum::QwXMLNodeEnum(QwXMLNodeRecord* start) : QwXMLNode(start), start_(
   if (start) frames_.push_back({start, nullptr});
 }
 
-bool QwXMLNodeEnum::Enter(Frame& frame) {
+bool QwXMLNodeEnum::Enter(QwXMLEnumFrame& frame) {
   QwXMLNodeRecord* const child =
       frame.last_visited ? frame.last_visited->next : frame.element->first_child;
   if (!child) return false;
@@ -186,7 +186,7 @@ bool QwXMLNodeEnum::Next() {
 
 bool QwXMLNodeEnum::NextSibling() {
   if (frames_.size() <= 1) return false;
-  const Frame current = frames_.back();
+  const QwXMLEnumFrame current = frames_.back();
   frames_.pop_back();
   if (Enter(frames_.back())) return true;
   frames_.push_back(current);

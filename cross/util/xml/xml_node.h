@@ -88,15 +88,15 @@ class QwXMLNodeEnum : public QwXMLNode {
   int GetDepth() const { return static_cast<int>(frames_.size()) - 1; }
 
  private:
-  struct Frame {
+  struct QwXMLEnumFrame {
     QwXMLNodeRecord* element;
     QwXMLNodeRecord* last_visited;
   };
 
-  bool Enter(Frame& frame);
+  bool Enter(QwXMLEnumFrame& frame);
 
   QwXMLNodeRecord* start_ = nullptr;
-  std::vector<Frame> frames_;
+  std::vector<QwXMLEnumFrame> frames_;
 };
 
 // The elements that a search found. Stands on no element until the first Next.

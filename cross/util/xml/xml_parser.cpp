@@ -19,7 +19,7 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-QwXMLParser::QwXMLParser(XmlTrim trim, const char* encoding)
+QwXMLParseContext::QwXMLParseContext(XmlTrim trim, const char* encoding)
     : parser_(XML_ParserCreate(encoding)), trim_(trim) {
   if (!parser_) return;
   XML_SetUserData(parser_, this);
@@ -29,21 +29,21 @@ QwXMLParser::QwXMLParser(XmlTrim trim, const char* encoding)
   XML_SetStartCdataSectionHandler(parser_, OnStartCData);
 }
 
-QwXMLParser::~QwXMLParser() {
+QwXMLParseContext::~QwXMLParseContext() {
   if (parser_) XML_ParserFree(parser_);
 }
 
-char* QwXMLParser::GetBuffer(std::size_t size) {
+char* QwXMLParseContext::GetBuffer(std::size_t size) {
   void* const buffer = parser_ ? XML_GetBuffer(parser_, static_cast<int>(size)) : nullptr;
   if (!buffer) QwXMLSetError(kXmlOutOfMemory);
   return static_cast<char*>(buffer);
 }
 
-bool QwXMLParser::Parse(std::size_t size, bool final) {
+bool QwXMLParseContext::Parse(std::size_t size, bool final) {
   return Finish(XML_ParseBuffer(parser_, static_cast<int>(size), final));
 }
 
-bool QwXMLParser::Parse(std::string_view text, bool final) {
+bool QwXMLParseContext::Parse(std::string_view text, bool final) {
   if (!parser_) {
     QwXMLSetError(kXmlOutOfMemory);
     return false;
@@ -51,7 +51,7 @@ bool QwXMLParser::Parse(std::string_view text, bool final) {
   return Finish(XML_Parse(parser_, text.data(), static_cast<int>(text.size()), final));
 }
 
-bool QwXMLParser::Finish(XML_Status status) {
+bool QwXMLParseContext::Finish(XML_Status status) {
   if (status != XML_STATUS_ERROR) return true;
   QwXMLSetError(out_of_memory_ || XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY
                     ? kXmlOutOfMemory
@@ -59,15 +59,15 @@ bool QwXMLParser::Finish(XML_Status status) {
   return false;
 }
 
-QwXMLParsePosition QwXMLParser::GetPosition() const {
+QwXMLParsePosition QwXMLParseContext::GetPosition() const {
   if (!parser_) return {};
   return {XML_GetErrorCode(parser_), static_cast<int>(XML_GetCurrentLineNumber(parser_)),
           static_cast<int>(XML_GetCurrentColumnNumber(parser_))};
 }
 
 template <class Work>
-void QwXMLParser::Handle(void* user_data, const Work& work) {
-  auto* const self = static_cast<QwXMLParser*>(user_data);
+void QwXMLParseContext::Handle(void* user_data, const Work& work) {
+  auto* const self = static_cast<QwXMLParseContext*>(user_data);
   if (!self) return;
   bool done = false;
   // No exception may cross Expat's C frames.
@@ -82,9 +82,9 @@ void QwXMLParser::Handle(void* user_data, const Work& work) {
   }
 }
 
-void XMLCALL QwXMLParser::OnXmlDeclaration(void* user_data, const XML_Char* version,
-                                           const XML_Char* encoding, int) {
-  Handle(user_data, [&](QwXMLParser& self) {
+void XMLCALL QwXMLParseContext::OnXmlDeclaration(void* user_data, const XML_Char* version,
+                                                 const XML_Char* encoding, int) {
+  Handle(user_data, [&](QwXMLParseContext& self) {
     if (!self.MakeDocument()) return false;
     if (version) self.document_->version = version;
     if (encoding) self.document_->encoding = encoding;
@@ -92,35 +92,35 @@ void XMLCALL QwXMLParser::OnXmlDeclaration(void* user_data, const XML_Char* vers
   });
 }
 
-void XMLCALL QwXMLParser::OnStartElement(void* user_data, const XML_Char* name,
-                                         const XML_Char** attributes) {
-  Handle(user_data, [&](QwXMLParser& self) { return self.StartElement(name, attributes); });
+void XMLCALL QwXMLParseContext::OnStartElement(void* user_data, const XML_Char* name,
+                                               const XML_Char** attributes) {
+  Handle(user_data, [&](QwXMLParseContext& self) { return self.StartElement(name, attributes); });
 }
 
-void XMLCALL QwXMLParser::OnEndElement(void* user_data, const XML_Char*) {
-  Handle(user_data, [](QwXMLParser& self) { return self.EndElement(); });
+void XMLCALL QwXMLParseContext::OnEndElement(void* user_data, const XML_Char*) {
+  Handle(user_data, [](QwXMLParseContext& self) { return self.EndElement(); });
 }
 
-void XMLCALL QwXMLParser::OnCharacterData(void* user_data, const XML_Char* text, int length) {
-  Handle(user_data, [&](QwXMLParser& self) {
+void XMLCALL QwXMLParseContext::OnCharacterData(void* user_data, const XML_Char* text, int length) {
+  Handle(user_data, [&](QwXMLParseContext& self) {
     if (!self.open_.empty()) self.pending_text_.append(text, length);
     return true;
   });
 }
 
-void XMLCALL QwXMLParser::OnStartCData(void* user_data) {
-  Handle(user_data, [](QwXMLParser& self) {
+void XMLCALL QwXMLParseContext::OnStartCData(void* user_data) {
+  Handle(user_data, [](QwXMLParseContext& self) {
     if (!self.open_.empty()) self.open_.back().element->cdata = true;
     return true;
   });
 }
 
-bool QwXMLParser::MakeDocument() {
+bool QwXMLParseContext::MakeDocument() {
   if (!document_) document_ = QwXMLDocument::Create();
   return document_ != nullptr;
 }
 
-bool QwXMLParser::StartElement(const XML_Char* name, const XML_Char** attributes) {
+bool QwXMLParseContext::StartElement(const XML_Char* name, const XML_Char** attributes) {
   if (!MakeDocument()) return false;
   QwXMLNodeRecord* const element = document_->NewElement(name);
   if (!element) return false;
@@ -139,7 +139,7 @@ bool QwXMLParser::StartElement(const XML_Char* name, const XML_Char** attributes
   return true;
 }
 
-bool QwXMLParser::EndElement() {
+bool QwXMLParseContext::EndElement() {
   if (open_.empty()) return true;
   const OpenElement open = open_.back();
   open_.pop_back();

@@ -21,13 +21,13 @@ struct QwXMLParsePosition {
   int column = 0;
 };
 
-class QwXMLParser {
+class QwXMLParseContext {
  public:
   // With an encoding, the text's own declaration is overruled.
-  explicit QwXMLParser(XmlTrim trim, const char* encoding = nullptr);
-  QwXMLParser(const QwXMLParser&) = delete;
-  QwXMLParser& operator=(const QwXMLParser&) = delete;
-  ~QwXMLParser();
+  explicit QwXMLParseContext(XmlTrim trim, const char* encoding = nullptr);
+  QwXMLParseContext(const QwXMLParseContext&) = delete;
+  QwXMLParseContext& operator=(const QwXMLParseContext&) = delete;
+  ~QwXMLParseContext();
 
   // Room for the next piece, which Parse then takes; null when memory runs out.
   char* GetBuffer(std::size_t size);

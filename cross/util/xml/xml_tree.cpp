@@ -48,7 +48,7 @@ bool QwXMLTree::LoadFile(const QxStr& path, XmlTrim trim, IfMissing if_missing) 
     return false;
   }
 
-  QwXMLParser parser(trim);
+  QwXMLParseContext parser(trim);
   bool parsed = true;
   for (bool end = false; parsed && !end;) {
     char* const block = parser.GetBuffer(kReadBlockSize);
@@ -73,7 +73,7 @@ bool QwXMLTree::LoadBuffer(std::string_view text, XmlTrim trim) {
   name_ = kBufferName;
   QwXMLSetError(kXmlNoError);
   // The text is UTF-8 by now, whatever its declaration says.
-  QwXMLParser parser(trim, kBufferEncoding);
+  QwXMLParseContext parser(trim, kBufferEncoding);
   if (!parser.Parse(QwConvertedText::Utf8FromAnsi(text), true)) return false;
   parse_ = parser.GetPosition();
   document_ = parser.TakeDocument();
