@@ -54,12 +54,16 @@ QxStr IncludeKey(const QxStr& path) {
   return QwCanonicalizePath(QwPathToBackslashes(path));
 }
 
-// The path of an include line, relative to the list that holds it; none when it doesn't expand.
+// The path of an include line, relative to the list that holds it unless it is a full location;
+// none when it doesn't expand.
 std::optional<QxStr> IncludedPath(const QxStr& line, const QxStr& including_path) {
   // A list at a URL is written with slashes, and its includes are beside it all the same.
   const QxStr including = QwPathToBackslashes(including_path);
   const std::size_t backslash = including.ReverseFind('\\');
-  QxStr path = backslash == kNotFound ? line : including.Slice(0, backslash + 1) + line;
+  // A drive, a share or a protocol, as a directory macro gives one, names the list itself.
+  const LocationParts parts = QwSplitLocation(line);
+  const bool full = !parts.protocol.IsEmpty() || !parts.source.IsEmpty();
+  QxStr path = full || backslash == kNotFound ? line : including.Slice(0, backslash + 1) + line;
   if (path.GetLength() > kMaxLine) return std::nullopt;
   if (!QwSplitLocation(path).protocol.IsEmpty()) return path;
   return QwExpandPath(path, MAX_PATH);

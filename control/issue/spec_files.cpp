@@ -32,7 +32,13 @@ void SpecFiles::SetTemplate(const QxStr& source) {
     local_view_.Empty();
     return;
   }
-  if (QxUncObjectPtr(template_path_)->IsLocal()) {
+  // A scheme that no location serves leaves nothing to read; the reason is on the error list.
+  const QxUncObjectPtr location(template_path_);
+  if (!location) {
+    local_template_.Empty();
+    return;
+  }
+  if (location->IsLocal()) {
     local_template_ = template_path_;
     return;
   }
@@ -67,8 +73,9 @@ bool SpecFiles::Prepare(unsigned parts) {
     if (template_path_.IsEmpty() || local_template_.IsEmpty()) {
       ready = false;
     } else {
-      QxUncObjectPtr(template_path_)->GetFileIfNewer(local_template_);
-      ready = QxFileExists(local_template_) && CheckTemplateFile(local_template_);
+      const QxUncObjectPtr location(template_path_);
+      if (location) location->GetFileIfNewer(local_template_);
+      ready = location && QxFileExists(local_template_) && CheckTemplateFile(local_template_);
     }
   }
   if ((parts & kViewSpec) && (view_path_.IsEmpty() || local_view_.IsEmpty())) ready = false;

@@ -74,6 +74,15 @@ TEST(ProbeFilter, ReadsEveryIncludedListOnceHoweverItIsSpelt) {
   EXPECT_THAT(Items(*located, kItemFile), testing::ElementsAre("A", "B", "MORE"));
 }
 
+TEST(ProbeFilter, TakesAnIncludeOfAFullLocationAsItStands) {
+  const TestFolder folder;
+  const QxStr other = folder.Write("other\\b.flt", "[File]\nB\n");
+  const QxStr list = folder.Write("data\\a.flt", "[Include]\n" + other + "\n[File]\nA\n");
+  const std::unique_ptr<QxProbeFilter> filter = QxLoadProbeFilter(list, false);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_THAT(Items(*filter, kItemFile), testing::ElementsAre("A", "B"));
+}
+
 TEST(ProbeFilter, ExpandsDirectoryMacros) {
   const TestContext context;
   const TestFolder folder;

@@ -1,5 +1,6 @@
 #include "control/caseloom/qx_caseloom.h"
 #include "cross/util/com/class_factory.h"
+#include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/temp_file.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/test.h"
@@ -104,6 +105,16 @@ TEST_F(IssueMethods, RefusesAnEmptyOrUnknownServer) {
   EXPECT_EQ(control_->SetCurrentServer(nullptr), E_FAIL);
   EXPECT_EQ(QxGetErrorCount(), 0u);
   EXPECT_EQ(Text(&IZkcCaseloomCtl::GetCurrentServer), "");
+}
+
+TEST_F(IssueMethods, RefusesATemplateOfASchemeThatNoLocationServes) {
+  control_->EnableErrorExceptions(VARIANT_FALSE);
+  EXPECT_EQ(control_->SetDataSpecFile(MakeBstr(L"gopher://helpdesk/default.xml").Get()), S_FALSE);
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{kErrUnknownProtocol});
+  Bstr id;
+  EXPECT_EQ(control_->NewIssue(MakeBstr(L"title").Get(), id.Put()), S_FALSE);
+  EXPECT_EQ(QxBSTRToAnsi(id.Get()), "");
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_NO_TEMPLATE});
 }
 
 TEST_F(IssueMethods, ChecksWhatAPageWritesIntoAReport) {

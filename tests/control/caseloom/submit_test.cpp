@@ -140,4 +140,28 @@ TEST_F(Submit, LeavesACabinetBesideTheFileAlone) {
   EXPECT_EQ(sent, VARIANT_FALSE);
 }
 
+TEST(UploadMethod, PrefersTheConfiguredMethodToTheStoredOne) {
+  const TestContext context;
+  const TestRegistry registry;
+  const struct {
+    const char* configured;
+    const char* stored;
+    const char* method;
+  } cases[] = {
+      {nullptr, nullptr, "PUT"}, {"post", "PUT", "POST"},   {"GET", "POST", "POST"},
+      {nullptr, "post", "POST"}, {nullptr, "POSTS", "PUT"}, {"", "GET", "PUT"},
+  };
+  for (const auto& c : cases) {
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kMethodKey);
+    context.Set("WebInfo", "CaseloomUploadMethod", c.configured ? c.configured : "");
+    if (c.stored) SetRegString(HKEY_LOCAL_MACHINE, kMethodKey, "CaseloomUploadMethod", c.stored);
+    EXPECT_EQ(QxGetUploadMethod(), c.method)
+        << (c.configured ? c.configured : "-") << " " << (c.stored ? c.stored : "-");
+  }
+  context.Set("WebInfo", "CaseloomUploadMethod", "");
+  EXPECT_FALSE(QxSetUploadMethod("post"));
+  EXPECT_TRUE(QxSetUploadMethod("POST"));
+  EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, kMethodKey, "CaseloomUploadMethod"), "POST");
+}
+
 }  // namespace

@@ -1,0 +1,89 @@
+#include "control/issue/spec_files.h"
+
+#include "cross/util/diagnostics/errors.h"
+#include "tests/support/test.h"
+#include "tests/support/test_context.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_registry.h"
+#include "transport/http/http_transport.h"
+
+namespace {
+
+constexpr char kServer[] = "http://helpdesk/";
+
+// The agent's folders in a folder of the test's own, where the content is in "data".
+class SpecFilesTest : public testing::Test {
+ protected:
+  SpecFilesTest() {
+    QxClearErrors();
+    context_.Set("DirUserServer", folder_.Path());
+  }
+
+  const TestContext context_;
+  const TestRegistry registry_;
+  const TestFolder folder_;
+};
+
+TEST_F(SpecFilesTest, FindsTheDefaultsBesideTheContentOnceAServerIsKnown) {
+  SpecFiles files;
+  QxStr server;
+  EXPECT_FALSE(files.Locate(server));
+  EXPECT_EQ(files.GetLocalTemplate(), "");
+  EXPECT_EQ(files.GetLocalView(), std::nullopt);
+
+  context_.Set("QorServer", kServer);
+  ASSERT_TRUE(files.Locate(server));
+  EXPECT_EQ(server, kServer);
+  EXPECT_EQ(files.GetLocalTemplate(), folder_.Path("data\\default.xml"));
+  EXPECT_EQ(files.GetLocalView(), folder_.Path("data\\dfltview.xml"));
+}
+
+TEST_F(SpecFilesTest, ReadiesOnlyATemplateThatParses) {
+  SpecFiles files;
+  QxStr server = kServer;
+  ASSERT_TRUE(files.Locate(server));
+  EXPECT_FALSE(files.Prepare(SpecFiles::kTemplate));
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{});
+
+  folder_.Write("data\\default.xml", "<UPLOADINFO><SCRIPT></UPLOADINFO>");
+  EXPECT_FALSE(files.Prepare(SpecFiles::kTemplate));
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_INVALID_TEMPLATE});
+
+  folder_.Write("data\\default.xml", "<UPLOADINFO><SCRIPT/></UPLOADINFO>");
+  EXPECT_TRUE(files.Prepare(SpecFiles::kTemplate | SpecFiles::kViewSpec));
+  EXPECT_EQ(QxGetErrorCount(), 0u);
+}
+
+TEST_F(SpecFilesTest, ReadsANetworkTemplateFromACopyOfItsOwn) {
+  QxInitHttpTransport();
+  QxStr copy;
+  {
+    SpecFiles files;
+    files.SetTemplate("http://helpdesk/t.xml");
+    copy = files.GetLocalTemplate();
+    EXPECT_NE(copy, "");
+    EXPECT_NE(copy, "http://helpdesk/t.xml");
+    EXPECT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // The same source, however its separators are written, changes nothing, not even the copy.
+    WriteFileBytes(copy, "fetched");
+    files.SetTemplate("http:\\\\helpdesk\\t.xml");
+    EXPECT_EQ(files.GetLocalTemplate(), copy);
+    EXPECT_EQ(ReadFileBytes(copy), "fetched");
+    // Another source is fetched into the same name afresh.
+    files.SetTemplate("http://helpdesk/other.xml");
+    EXPECT_EQ(files.GetLocalTemplate(), copy);
+    EXPECT_EQ(ReadFileBytes(copy), "");
+
+    // An empty source goes back to the defaults.
+    files.SetTemplate("");
+    QxStr server = kServer;
+    ASSERT_TRUE(files.Locate(server));
+    EXPECT_EQ(files.GetLocalTemplate(), folder_.Path("data\\default.xml"));
+    EXPECT_EQ(files.GetLocalView(), folder_.Path("data\\dfltview.xml"));
+  }
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(QxGetErrorCount(), 0u);
+}
+
+}  // namespace
