@@ -201,23 +201,22 @@ void WriteReport(const QxStr& path) {
   ASSERT_TRUE(QxWriteIssueFile(path, document));
 }
 
-std::string ViewEntry(const std::string& section, const std::string& display_name,
+// One class's entry of a view specification.
+std::string ViewEntry(const char* section, const char* display_name,
                       std::initializer_list<std::pair<const char*, const char*>> properties) {
-  const std::string name = "ZKCDisplay_" + section;
-  std::string entry =
-      "<VALUE.OBJECTWITHPATH><INSTANCEPATH><NAMESPACEPATH><HOST>helpdesk</HOST>"
-      "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
-      "<INSTANCENAME CLASSNAME=\"" +
-      name + "\"><KEYBINDING NAME=\"" + name +
-      "_Binding\">"
-      "<KEYVALUE>" +
-      display_name +
-      "</KEYVALUE></KEYBINDING></INSTANCENAME></INSTANCEPATH>"
-      "<INSTANCE CLASSNAME=\"" +
-      name + "\">";
+  std::string entry(
+      QxStr::Format("<VALUE.OBJECTWITHPATH><INSTANCEPATH><NAMESPACEPATH><HOST>helpdesk</HOST>"
+                    "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH>"
+                    "</NAMESPACEPATH><INSTANCENAME CLASSNAME=\"ZKCDisplay_%s\">"
+                    "<KEYBINDING NAME=\"ZKCDisplay_%s_Binding\"><KEYVALUE>%s</KEYVALUE>"
+                    "</KEYBINDING></INSTANCENAME></INSTANCEPATH>"
+                    "<INSTANCE CLASSNAME=\"ZKCDisplay_%s\">",
+                    section, section, display_name, section)
+          .View());
   for (const auto& [property, value] : properties) {
-    entry += std::string("<PROPERTY NAME=\"") + property + "\" TYPE=\"string\"><VALUE>" + value +
-             "</VALUE></PROPERTY>";
+    entry += QxStr::Format("<PROPERTY NAME=\"%s\" TYPE=\"string\"><VALUE>%s</VALUE></PROPERTY>",
+                           property, value)
+                 .View();
   }
   return entry + "</INSTANCE></VALUE.OBJECTWITHPATH>";
 }
