@@ -272,19 +272,20 @@ TEST_F(ScriptedMethods, ReadAndDeleteTheSectionsInstancesAndPropertiesOfAReport)
   const QxStr path = folder_.Path("report.xml");
   WriteReport(path);
   const ChildResult run = Run("report_parts.vbs", Quoted(path));
-  EXPECT_EQ(Lines(run.output), (std::vector<std::string>{
-                                   "StartXMLIO Printers,Drivers,Notes,Secret",
-                                   "GetXMLSections P1,P2",
-                                   "GetXMLKeys Driver,Port",
-                                   "GetXMLSectionAttrValue PC1 root//dorvane",
-                                   "GetUploadDataAttribute Printer does not print/2",
-                                   "DeleteXMLKey Driver",
-                                   "DeleteXMLInstance P1",
-                                   "EndXMLIO ended",
-                                   "GetXMLSections error 80004005",
-                                   "ExpandMacros out%20of%20paper on %3cb%3e",
-                                   "ok",
-                               }));
+  EXPECT_EQ(Lines(run.output),
+            (std::vector<std::string>{
+                "StartXMLIO Printers,Drivers,Notes,Secret",
+                "GetXMLSections P1,P2",
+                "GetXMLKeys Driver,Port",
+                "GetXMLSectionAttrValue PC1 root//dorvane",
+                "GetUploadDataAttribute Printer does not print/2",
+                "DeleteXMLKey Driver",
+                "DeleteXMLInstance P1",
+                "EndXMLIO ended",
+                "GetXMLSections error 80004005 (01)6953=Caseloom I/O not started.|",
+                "ExpandMacros out%20of%20paper on %3cb%3e",
+                "ok",
+            }));
   // Python's parser reads what the control wrote.
   const std::string checker = UnixPath(SourcePath("tests\\e2e\\scripts\\check_report.py"));
   EXPECT_EQ(RunUnixCommand(folder_.Path(), "python3 '" + checker +
@@ -351,18 +352,19 @@ TEST_F(RegistryMethods, WritesReadsAndDeletesAKeyOfItsOwnAndTellsTheAgentsInform
   char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD size = sizeof computer;
   GetComputerNameA(computer, &size);
-  EXPECT_EQ(Lines(run.output), (std::vector<std::string>{
-                                   "SetRegValue True",
-                                   "GetRegValue hello",
-                                   "SetRegValueEx True",
-                                   "GetRegValueEx 42 hello",
-                                   "RegistryDelete True [] True []",
-                                   "GetRegValue error 80070057",
-                                   "SetRegValueEx error 80070057",
-                                   "GetZKCAgentInfo " + std::string(computer) + " false",
-                                   "GetUserName " + std::string(UserName().c_str()),
-                                   "ok",
-                               }));
+  EXPECT_EQ(Lines(run.output),
+            (std::vector<std::string>{
+                "SetRegValue True",
+                "GetRegValue hello",
+                "SetRegValueEx True",
+                "GetRegValueEx 42 hello",
+                "RegistryDelete True [] True []",
+                "GetRegValue error 80070057 (01)12631=Invalid parameter: [HKCR].|",
+                "SetRegValueEx error 80070057 (01)12631=Invalid parameter: [REG_BINARY].|",
+                "GetZKCAgentInfo " + std::string(computer) + " false",
+                "GetUserName " + std::string(UserName().c_str()),
+                "ok",
+            }));
   // The key itself went too.
   EXPECT_FALSE(RegKey::Open(HKEY_CURRENT_USER, Key(), KEY_READ));
 }

@@ -36,8 +36,9 @@ Sub Say(method, answer)
   WScript.Echo method & " " & answer
 End Sub
 
-' Prints the error of the call before, which was meant to fail, and clears it.
+' Prints the error of the call before, which was meant to fail, with its description on one
+' line, and clears it.
 Sub SayError(method)
-  WScript.Echo method & " error " & Hex(Err.Number)
+  WScript.Echo method & " error " & Hex(Err.Number) & " " & Replace(Err.Description, vbLf, "|")
   Err.Clear
 End Sub
