@@ -43,6 +43,9 @@ sent = control.SubmitIssue(id, chosen)
 Check "send the report"
 WScript.Echo "Sent to " & control.GetCurrentServer() & ": " & sent & _
              " (the server answered " & control.GetLastError() & ")"
+Check "read what the server answered"
+' A report that was not sent ends the tour as a failure, whether or not an error came with it.
+If Not sent Then WScript.Quit 1
 
 Sub Check(what)
   If Err.Number <> 0 Then

@@ -1,0 +1,24 @@
+' Sends a report file to a server's folder, and then to one that refuses it, with error
+' exceptions off. The arguments are the file and the two folders' URLs; it prints each method's
+' name and what showed that it worked.
+Option Explicit
+On Error Resume Next
+
+Dim control, sent
+Set control = WScript.CreateObject("VNTL.Caseloom")
+control.EnableErrorExceptions False
+sent = control.SubmitIssueEx(WScript.Arguments(0), WScript.Arguments(1))
+Say "SubmitIssueEx", sent & " " & control.GetLastError()
+sent = control.SubmitIssueEx(WScript.Arguments(0), WScript.Arguments(2))
+Say "GetLastError", sent & " " & control.GetLastError()
+Say "GetLastErrorMsg", control.GetLastErrorMsg()
+WScript.Echo "ok"
+
+' Prints a method's answer, or ends the script at the first call that failed.
+Sub Say(method, answer)
+  If Err.Number <> 0 Then
+    WScript.Echo "failed before " & method & ": " & Hex(Err.Number) & " " & Err.Description
+    WScript.Quit 1
+  End If
+  WScript.Echo method & " " & answer
+End Sub
