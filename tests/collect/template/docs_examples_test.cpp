@@ -24,6 +24,7 @@ constexpr char kViewerKey[] = "SOFTWARE\\Example\\Viewer";
 constexpr char kShortcutFolder[] = "Example";
 constexpr char kAnyValue[] = "*";
 constexpr char kMoreInstances[] = "...";
+constexpr char kNoProperty[] = "(none)";
 
 struct ExpectedInstance {
   std::string class_name;
@@ -43,7 +44,7 @@ std::string Trim(std::string_view text) { return std::string(QwStrTrim(text)); }
 
 // A template block is fenced as "xml"; the "instances" block after it says what it gives:
 //   CLASS KEYNAME=KEYVALUE
-//     PROPERTY = VALUE      (the value "*" stands for any)
+//     PROPERTY = VALUE      (the value "*" stands for any, "(none)" for a missing property)
 //   ...                     (further instances that depend on the machine)
 std::vector<Example> ReadExamples(const std::string& document) {
   std::vector<Example> examples;
@@ -132,7 +133,7 @@ class DocumentedTemplates : public testing::Test {
     drive_.Write("Support\\viewer.ini", "[Display]\r\nTheme=Dark\r\nZoom=120\r\n");
     drive_.Write("Support\\viewer.log",
                  "started\r\nerror: no printer\r\nopened report.pdf\r\nerror: disk full\r\n");
-    drive_.Write("Support\\notes.txt", "Call back after 5 pm");
+    drive_.Write("Support\\notes.txt", "Call back after 5 pm & ask for <Ann>");
 
     SetRegString(HKEY_LOCAL_MACHINE, kViewerKey, "Version", "5.1");
     SetRegDword(HKEY_LOCAL_MACHINE, kViewerKey, "MaxDocuments", 8);
@@ -210,6 +211,10 @@ class DocumentedTemplates : public testing::Test {
       ASSERT_TRUE(found) << expected.class_name << " " << expected.key_name << "=" << key_value;
       for (const auto& [name, value] : expected.properties) {
         const QxCimProperty* const property = found->FindProperty(name.c_str());
+        if (value == kNoProperty) {
+          EXPECT_FALSE(property) << expected.class_name << "." << name;
+          continue;
+        }
         ASSERT_TRUE(property) << expected.class_name << "." << name;
         if (value != kAnyValue) {
           EXPECT_EQ(property->value, Local(value)) << expected.class_name << "." << name;
