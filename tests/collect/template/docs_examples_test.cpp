@@ -42,10 +42,38 @@ struct Example {
 
 std::string Trim(std::string_view text) { return std::string(QwStrTrim(text)); }
 
-// A template block is fenced as "xml"; the "instances" block after it says what it gives:
+// An "instances" block: what the example before it gives.
 //   CLASS KEYNAME=KEYVALUE
 //     PROPERTY = VALUE      (the value "*" stands for any, "(none)" for a missing property)
 //   ...                     (further instances that depend on the machine)
+void ReadInstances(const std::string& block, Example& example) {
+  std::istringstream entries(block);
+  std::string entry;
+  while (std::getline(entries, entry)) {
+    const std::string text = Trim(entry);
+    if (text.empty()) continue;
+    if (text == kMoreInstances) {
+      example.more = true;
+    } else if (entry.starts_with(" ")) {
+      const std::size_t equals = text.find('=');
+      EXPECT_FALSE(example.instances.empty() || equals == std::string::npos) << text;
+      if (example.instances.empty() || equals == std::string::npos) continue;
+      example.instances.back().properties.emplace_back(Trim(text.substr(0, equals)),
+                                                       Trim(text.substr(equals + 1)));
+    } else {
+      const std::size_t blank = text.find(' ');
+      const std::size_t equals = text.find('=', blank);
+      EXPECT_TRUE(blank != std::string::npos && equals != std::string::npos) << text;
+      if (blank == std::string::npos || equals == std::string::npos) continue;
+      example.instances.push_back({text.substr(0, blank),
+                                   text.substr(blank + 1, equals - blank - 1),
+                                   text.substr(equals + 1),
+                                   {}});
+    }
+  }
+}
+
+// The blocks fenced as "xml", each with the "instances" block that follows it.
 std::vector<Example> ReadExamples(const std::string& document) {
   std::vector<Example> examples;
   std::istringstream lines(document);
@@ -72,34 +100,10 @@ std::vector<Example> ReadExamples(const std::string& document) {
     if (fence == "xml") {
       examples.push_back({block_line, block, {}});
     } else if (fence == "instances") {
-      EXPECT_FALSE(examples.empty() || !examples.back().instances.empty() || examples.back().more)
-          << "line " << block_line << ": instances without an example before them";
-      if (examples.empty()) return examples;
-      Example& example = examples.back();
-      std::istringstream entries(block);
-      std::string entry;
-      while (std::getline(entries, entry)) {
-        const std::string text = Trim(entry);
-        if (text.empty()) continue;
-        if (text == kMoreInstances) {
-          example.more = true;
-        } else if (entry.starts_with(" ")) {
-          const std::size_t equals = text.find('=');
-          EXPECT_FALSE(example.instances.empty() || equals == std::string::npos) << text;
-          if (example.instances.empty() || equals == std::string::npos) continue;
-          example.instances.back().properties.emplace_back(Trim(text.substr(0, equals)),
-                                                           Trim(text.substr(equals + 1)));
-        } else {
-          const std::size_t blank = text.find(' ');
-          const std::size_t equals = text.find('=', blank);
-          EXPECT_TRUE(blank != std::string::npos && equals != std::string::npos) << text;
-          if (blank == std::string::npos || equals == std::string::npos) continue;
-          example.instances.push_back({text.substr(0, blank),
-                                       text.substr(blank + 1, equals - blank - 1),
-                                       text.substr(equals + 1),
-                                       {}});
-        }
-      }
+      const bool follows_an_example =
+          !examples.empty() && examples.back().instances.empty() && !examples.back().more;
+      EXPECT_TRUE(follows_an_example) << "line " << block_line << ": instances of no example";
+      if (follows_an_example) ReadInstances(block, examples.back());
     }
     fence.clear();
   }
@@ -110,7 +114,10 @@ class DocumentedTemplates : public testing::Test {
  protected:
   DocumentedTemplates() { CoInitialize(nullptr); }
   ~DocumentedTemplates() override {
-    if (!shortcut_.IsEmpty()) DeleteFileA(shortcut_.c_str());
+    if (!shortcut_.IsEmpty()) {
+      DeleteFileA(shortcut_.c_str());
+      RemoveDirectoryA(shortcut_.Slice(0, shortcut_.ReverseFind('\\')).c_str());
+    }
     CoUninitialize();
   }
 
@@ -238,7 +245,7 @@ TEST_F(DocumentedTemplates, EveryExampleGivesWhatTheDocumentSays) {
   ASSERT_FALSE(document.empty());
   const std::vector<Example> examples = ReadExamples(document);
   ASSERT_FALSE(examples.empty());
-  MakeExampleMachine();
+  ASSERT_NO_FATAL_FAILURE(MakeExampleMachine());
 
   std::string all_examples;
   for (const Example& example : examples) {
