@@ -39,6 +39,7 @@ class TemplateRun {
   const QxStr& Errors() const { return errors_; }
   QxSysInfoCollection& Tree() { return *tree_; }
   const QxIssueSummary& Summary() const { return summary_; }
+  QxIssueSummary& Summary() { return summary_; }
 
  private:
   TestFolder folder_;
