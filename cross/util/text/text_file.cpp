@@ -105,10 +105,21 @@ UniqueFile OpenForAppending(const QxStr& path, const char* mode, Encoding& encod
   return file;
 }
 
+// The bytes of the UTF-8 sequence that `lead` starts; 1 for a byte that leads nothing.
+std::size_t Utf8Width(unsigned lead) { return 1 + ContinuationsOf(lead).value_or(0); }
+
 // Bytes up to and including a line feed, at most `limit` of them. None at the end of the file.
-std::optional<std::string> ReadBytes(FILE* file, std::size_t limit) {
+// With `width`, a character that would not fit whole is left for the next read, unless it comes
+// first. Giving back the one byte just read is the only step back that a stream in text mode takes
+// exactly: there, moving the position back goes astray as soon as lines end in a bare line feed.
+std::optional<std::string> ReadBytes(FILE* file, std::size_t limit,
+                                     std::size_t (*width)(unsigned) = nullptr) {
   std::string bytes;
   for (int ch; bytes.size() < limit && (ch = std::getc(file)) != EOF;) {
+    if (width && !bytes.empty() && bytes.size() + width(ch) > limit) {
+      std::ungetc(ch, file);
+      break;
+    }
     bytes += static_cast<char>(ch);
     if (ch == '\n') break;
   }
@@ -120,7 +131,7 @@ std::optional<QxStr> ReadAnsiLine(FILE* file, std::size_t size) {
   std::optional<std::string> line = ReadBytes(file, size - 1);
   // A trail byte left for the next piece would read as a character of its own, a backslash even.
   if (line && line->size() == size - 1 && line->size() > 1 && EndsWithLeadByte(*line) &&
-      MoveBack(file, 1)) {
+      std::ungetc(Byte(line->back()), file) != EOF) {
     line->pop_back();
   }
   if (!line) return std::nullopt;
@@ -128,10 +139,10 @@ std::optional<QxStr> ReadAnsiLine(FILE* file, std::size_t size) {
 }
 
 std::optional<QxStr> ReadUtf8Line(FILE* file, std::size_t size) {
-  std::optional<std::string> line = ReadBytes(file, size - 1);
+  // Bytes that start nothing, and a sequence that the end of the file cuts, are skipped by the
+  // conversion, so such a piece is taken as it is.
+  std::optional<std::string> line = ReadBytes(file, size - 1, Utf8Width);
   if (!line) return std::nullopt;
-  // Bytes that start nothing are skipped by the conversion, so such a piece is taken as it is.
-  QwTrimPartialUtf8(*line, file);
   // No ANSI code page takes more bytes for a character than UTF-8 does, so the line fits.
   return QwConvertedText::AnsiFromUtf8(*line);
 }

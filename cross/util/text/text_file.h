@@ -48,7 +48,8 @@ inline std::optional<QxStr> QwFileGets(FILE* file, Encoding encoding,
 }
 
 // Keeps a piece of UTF-8 read from `file` from ending inside a sequence: cuts the sequence off and
-// moves the file back to its start. False when the piece ends in bytes that start no sequence.
+// moves the file back to its start, which only a file in binary mode does exactly. False when the
+// piece ends in bytes that start no sequence.
 bool QwTrimPartialUtf8(std::string& piece, FILE* file);
 
 // The length of `text` when all of it was written in the encoding, else 0; for ANSI, the number of

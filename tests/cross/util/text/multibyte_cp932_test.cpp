@@ -47,6 +47,8 @@ TEST(MultibyteCp932, LinesComeInWholeCharacters) {
     std::vector<QxStr> lines;
   } kCases[] = {
       {"a" + kBackslashTrail + kBackslashTrail, 4, {"a" + kBackslashTrail, kBackslashTrail}},
+      // Read in text mode, and cut before lines that end in bare line feeds.
+      {"ab" + kBackslashTrail + "\nx\n", 4, {"ab", kBackslashTrail + "\n", "x\n"}},
       // Three characters U+8868, which take two bytes each.
       {std::string("\xFF\xFE\x68\x88\x68\x88\x68\x88", 8),
        5,
@@ -56,7 +58,9 @@ TEST(MultibyteCp932, LinesComeInWholeCharacters) {
     Encoding encoding = Encoding::kAnsi;
     const UniqueFile file = QwOpenTextFile(folder.Write("in.txt", bytes), "r", &encoding);
     std::vector<QxStr> read;
-    while (const std::optional<QxStr> line = QwReadTextLine(file.Get(), encoding, size)) {
+    while (read.size() <= lines.size()) {
+      const std::optional<QxStr> line = QwReadTextLine(file.Get(), encoding, size);
+      if (!line) break;
       read.push_back(*line);
     }
     EXPECT_EQ(read, lines);

@@ -159,6 +159,38 @@ TEST_F(TextFile, ReadsLongLinesInWholeCharacters) {
   }
 }
 
+TEST_F(TextFile, CutsLongLinesAlikeInTextAndBinaryMode) {
+  // Enough lines to refill the stream's buffer, each cut inside its euro sign.
+  const struct {
+    const char* mode;
+    const char* line_end;
+    const char* read_end;
+  } kCases[] = {
+      {"r", "\n", "\n"},
+      {"r", "\r\n", "\n"},
+      {"rb", "\n", "\n"},
+      {"rb", "\r\n", "\r\n"},
+  };
+  for (const auto& [mode, line_end, read_end] : kCases) {
+    std::string bytes = "\xEF\xBB\xBF";
+    QxStr expected;
+    for (int line = 0; line < 1000; ++line) {
+      bytes += "line\xE2\x82\xAC" + std::to_string(line) + line_end;
+      expected += "line\x80" + QxStr(std::to_string(line)) + read_end;
+    }
+    Encoding encoding = Encoding::kAnsi;
+    const UniqueFile file = QwOpenTextFile(folder_.Write("long.txt", bytes), mode, &encoding);
+    QxStr read;
+    // Bounded: a reader that loses its place may read the same piece for ever.
+    while (read.GetLength() <= expected.GetLength()) {
+      const std::optional<QxStr> piece = QwReadTextLine(file.Get(), encoding, 7);
+      if (!piece) break;
+      read += *piece;
+    }
+    EXPECT_EQ(read, expected) << mode << testing::PrintToString(line_end);
+  }
+}
+
 TEST_F(TextFile, ConvertsWholeFiles) {
   const QxStr source = folder_.Write("source.txt", "a\xE9\r\nb");
   const QxStr utf16 = folder_.Path("utf16.txt");
