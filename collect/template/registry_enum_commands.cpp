@@ -4,6 +4,7 @@
 #include "collect/template/command_elements.h"
 #include "collect/template/registry_reading.h"
 #include "collect/template/temp_parser.h"
+#include "cross/util/text/converted_text.h"
 #include "cross/util/xml/xml_tree.h"
 #include "report/issue_file_reader.h"
 
@@ -116,8 +117,11 @@ bool CKlTempParser::DoRegWildcard(const QwXMLNode& element) {
   QxKVList attributes;
   QxReadAttributes(element, attributes);
   const QwXMLNode first = element.GetFirstChild();
+  // Written as markup again, so that the template's own "&amp;" stays one, and in ANSI like the
+  // scanner's macro values, which come escaped for the same reading.
   const QxStr instance_template =
-      first.IsValid() ? first.GetXml(XmlEscape::kNo).value_or("") : QxStr();
+      first.IsValid() ? QwConvertedText::AnsiFromUtf8(first.GetXml(XmlEscape::kYes).value_or(""))
+                      : QxStr();
   std::vector<QxStr> results;
   QxRegScanPattern(summary_.hostName, summary_.userName, attributes, instance_template, results);
   for (const QxStr& result : results) {

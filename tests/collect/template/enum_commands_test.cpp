@@ -182,15 +182,23 @@ TEST_F(RegistryEnumCommands, RegWildcardAddsAnInstanceForEachMatch) {
       "<INSTANCENAME CLASSNAME=\"App\"><KEYBINDING NAME=\"Name\"><KEYVALUE>%1%</KEYVALUE>"
       "</KEYBINDING></INSTANCENAME></INSTANCEPATH><INSTANCE CLASSNAME=\"App\">"
       "<PROPERTY NAME=\"Version\" TYPE=\"string\"><VALUE>%REGDATA%</VALUE></PROPERTY>"
-      "</INSTANCE></VALUE.OBJECTWITHPATH>";
-  ASSERT_TRUE(run_.Run("<SCRIPT><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">" + instance +
-                       "</RegWildcard><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">"
-                       "<broken>%REGDATA%</broken></RegWildcard></SCRIPT>"));
+      "<PROPERTY NAME=\"Label\" TYPE=\"string\"><VALUE>%LABEL% \xc3\xa9 &amp; co</VALUE>"
+      "</PROPERTY></INSTANCE></VALUE.OBJECTWITHPATH>";
+  ASSERT_TRUE(
+      run_.Run("<SCRIPT><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\" "
+               "LABEL=\"list &amp; more\">" +
+               instance +
+               "</RegWildcard><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">"
+               "<broken>%REGDATA%</broken></RegWildcard></SCRIPT>"));
   const auto issue = run_.Issue();
   ASSERT_TRUE(issue);
   ASSERT_EQ(issue->GetInstanceCount(), 2);
   EXPECT_EQ(KeysAnd(*issue, "Version"),
             (std::vector<std::pair<QxStr, QxStr>>{{"App1", "1.0"}, {"App2", "2.0 <beta>"}}));
+  // The instance template keeps its own characters, and an attribute's, around the matches.
+  EXPECT_EQ(KeysAnd(*issue, "Label"),
+            (std::vector<std::pair<QxStr, QxStr>>{{"App1", "list & more \xe9 & co"},
+                                                  {"App2", "list & more \xe9 & co"}}));
   EXPECT_EQ(issue->GetInstances()[0]->host, "host");
 }
 
