@@ -16,7 +16,6 @@ constexpr char kValueValue[] = "ValueValue";
 constexpr char kSubKeyName[] = "SubKeyName";
 constexpr char kErrorNoAttribute[] = "ErrorNo";
 constexpr char kErrorMessageAttribute[] = "ErrorMessage";
-// Names that don't fit end the enumeration, as they do for every reader of these keys.
 constexpr DWORD kNameCapacity = 260;
 
 QxValueAttributes ErrorAttributes(LSTATUS status) {
@@ -24,22 +23,14 @@ QxValueAttributes ErrorAttributes(LSTATUS status) {
           {kErrorMessageAttribute, QxFormatSystemError(status)}};
 }
 
-LSTATUS EnumValueName(const RegKey& key, DWORD index, QxStr& name) {
-  char buffer[kNameCapacity];
+// Why a key has no value to enumerate, such as ERROR_NO_MORE_ITEMS.
+LSTATUS FirstValueStatus(const RegKey& key) {
+  char name[kNameCapacity];
   DWORD length = kNameCapacity;
   const LSTATUS status =
-      RegEnumValueA(key.Get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-  if (status == ERROR_SUCCESS) name = QxStr(buffer, length);
-  return status;
-}
-
-LSTATUS EnumSubkeyName(const RegKey& key, DWORD index, QxStr& name) {
-  char buffer[kNameCapacity];
-  DWORD length = kNameCapacity;
-  const LSTATUS status =
-      RegEnumKeyExA(key.Get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-  if (status == ERROR_SUCCESS) name = QxStr(buffer, length);
-  return status;
+      RegEnumValueA(key.Get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+  // A first name too long for this buffer is still a value.
+  return status == ERROR_MORE_DATA ? ERROR_SUCCESS : status;
 }
 
 }  // namespace
@@ -59,8 +50,8 @@ bool CKlTempParser::DoRegEnumValue(const QwXMLNode& element) {
   if (!path) return false;
   const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
   if (!key) return AddUnopenedKey(target, *path, key.GetStatus());
-  QxStr name;
-  for (DWORD index = 0; EnumValueName(key, index, name) == ERROR_SUCCESS; ++index) {
+  // Names are read whole, however long, so that one long name hides none of those after it.
+  for (const QxStr& name : key.GetValueNames()) {
     QxTemplateValue data;
     if (!QxReadRegistryValue(key, name, data)) continue;
     QxCimInstance& instance =
@@ -83,14 +74,13 @@ bool CKlTempParser::DoRegEnumFixedValues(const QwXMLNode& element) {
     AddPropertyEx(instance, kKeyName, {path->subkey}, ErrorAttributes(key.GetStatus()));
     return true;
   }
-  QxStr name;
-  const LSTATUS first = EnumValueName(key, 0, name);
+  const LSTATUS first = FirstValueStatus(key);
   if (first != ERROR_SUCCESS) {
     AddPropertyEx(instance, kValueName, {}, ErrorAttributes(first));
     return true;
   }
   AddProperty(instance, kKeyName, {path->subkey});
-  for (DWORD index = 0; EnumValueName(key, index, name) == ERROR_SUCCESS; ++index) {
+  for (const QxStr& name : key.GetValueNames()) {
     QxTemplateValue data;
     if (QxReadRegistryValue(key, name, data)) AddProperty(instance, name, data);
   }
@@ -103,8 +93,7 @@ bool CKlTempParser::DoRegEnumKey(const QwXMLNode& element) {
   if (!path) return false;
   const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
   if (!key) return AddUnopenedKey(target, *path, key.GetStatus());
-  QxStr name;
-  for (DWORD index = 0; EnumSubkeyName(key, index, name) == ERROR_SUCCESS; ++index) {
+  for (const QxStr& name : key.GetSubkeyNames()) {
     QxCimInstance& instance =
         NewInstance(summary_.hostName, target.name_space, target.class_name, kSubKeyName, name);
     AddProperty(instance, kSubKeyName, {name});
