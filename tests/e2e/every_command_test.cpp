@@ -20,7 +20,7 @@
 namespace {
 
 constexpr char kFixtureKey[] = "Software\\Vantrell\\CommandFixture";
-// Where Windows keeps a local printer.
+// The spooler's record of a local printer, which it lists as one.
 constexpr char kPrinterKey[] =
     "System\\CurrentControlSet\\Control\\Print\\Printers\\Fixture Printer";
 constexpr char kVariable[] = "QX_COMMAND_FIXTURE";
