@@ -71,7 +71,7 @@ const ValueCase kValueCases[] = {
 
 // One node of the template and what the report holds after it.
 struct NodeCase {
-  const char* commands;
+  const char* commands;  // what the row shows
   std::string node;
   std::vector<std::string> expected;
 };
