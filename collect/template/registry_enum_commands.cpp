@@ -4,6 +4,7 @@
 #include "collect/template/command_elements.h"
 #include "collect/template/registry_reading.h"
 #include "collect/template/temp_parser.h"
+#include "cross/util/text/converted_text.h"
 #include "cross/util/xml/xml_tree.h"
 #include "report/issue_file_reader.h"
 
@@ -15,7 +16,6 @@ constexpr char kValueValue[] = "ValueValue";
 constexpr char kSubKeyName[] = "SubKeyName";
 constexpr char kErrorNoAttribute[] = "ErrorNo";
 constexpr char kErrorMessageAttribute[] = "ErrorMessage";
-// Names that don't fit end the enumeration, as they do for every reader of these keys.
 constexpr DWORD kNameCapacity = 260;
 
 QxValueAttributes ErrorAttributes(LSTATUS status) {
@@ -23,22 +23,14 @@ QxValueAttributes ErrorAttributes(LSTATUS status) {
           {kErrorMessageAttribute, QxFormatSystemError(status)}};
 }
 
-LSTATUS EnumValueName(const RegKey& key, DWORD index, QxStr& name) {
-  char buffer[kNameCapacity];
+// Why a key has no value to enumerate, such as ERROR_NO_MORE_ITEMS.
+LSTATUS FirstValueStatus(const RegKey& key) {
+  char name[kNameCapacity];
   DWORD length = kNameCapacity;
   const LSTATUS status =
-      RegEnumValueA(key.Get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-  if (status == ERROR_SUCCESS) name = QxStr(buffer, length);
-  return status;
-}
-
-LSTATUS EnumSubkeyName(const RegKey& key, DWORD index, QxStr& name) {
-  char buffer[kNameCapacity];
-  DWORD length = kNameCapacity;
-  const LSTATUS status =
-      RegEnumKeyExA(key.Get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-  if (status == ERROR_SUCCESS) name = QxStr(buffer, length);
-  return status;
+      RegEnumValueA(key.Get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+  // A first name too long for this buffer is still a value.
+  return status == ERROR_MORE_DATA ? ERROR_SUCCESS : status;
 }
 
 }  // namespace
@@ -58,8 +50,8 @@ bool CKlTempParser::DoRegEnumValue(const QwXMLNode& element) {
   if (!path) return false;
   const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
   if (!key) return AddUnopenedKey(target, *path, key.GetStatus());
-  QxStr name;
-  for (DWORD index = 0; EnumValueName(key, index, name) == ERROR_SUCCESS; ++index) {
+  // Names are read whole, however long, so that one long name hides none of those after it.
+  for (const QxStr& name : key.GetValueNames()) {
     QxTemplateValue data;
     if (!QxReadRegistryValue(key, name, data)) continue;
     QxCimInstance& instance =
@@ -82,14 +74,13 @@ bool CKlTempParser::DoRegEnumFixedValues(const QwXMLNode& element) {
     AddPropertyEx(instance, kKeyName, {path->subkey}, ErrorAttributes(key.GetStatus()));
     return true;
   }
-  QxStr name;
-  const LSTATUS first = EnumValueName(key, 0, name);
+  const LSTATUS first = FirstValueStatus(key);
   if (first != ERROR_SUCCESS) {
     AddPropertyEx(instance, kValueName, {}, ErrorAttributes(first));
     return true;
   }
   AddProperty(instance, kKeyName, {path->subkey});
-  for (DWORD index = 0; EnumValueName(key, index, name) == ERROR_SUCCESS; ++index) {
+  for (const QxStr& name : key.GetValueNames()) {
     QxTemplateValue data;
     if (QxReadRegistryValue(key, name, data)) AddProperty(instance, name, data);
   }
@@ -102,8 +93,7 @@ bool CKlTempParser::DoRegEnumKey(const QwXMLNode& element) {
   if (!path) return false;
   const RegKey key = RegKey::Open(path->root, path->subkey, KEY_READ);
   if (!key) return AddUnopenedKey(target, *path, key.GetStatus());
-  QxStr name;
-  for (DWORD index = 0; EnumSubkeyName(key, index, name) == ERROR_SUCCESS; ++index) {
+  for (const QxStr& name : key.GetSubkeyNames()) {
     QxCimInstance& instance =
         NewInstance(summary_.hostName, target.name_space, target.class_name, kSubKeyName, name);
     AddProperty(instance, kSubKeyName, {name});
@@ -116,8 +106,11 @@ bool CKlTempParser::DoRegWildcard(const QwXMLNode& element) {
   QxKVList attributes;
   QxReadAttributes(element, attributes);
   const QwXMLNode first = element.GetFirstChild();
+  // Written as markup again, so that the template's own "&amp;" stays one, and in ANSI like the
+  // scanner's macro values, which come escaped for the same reading.
   const QxStr instance_template =
-      first.IsValid() ? first.GetXml(XmlEscape::kNo).value_or("") : QxStr();
+      first.IsValid() ? QwConvertedText::AnsiFromUtf8(first.GetXml(XmlEscape::kYes).value_or(""))
+                      : QxStr();
   std::vector<QxStr> results;
   QxRegScanPattern(summary_.hostName, summary_.userName, attributes, instance_template, results);
   for (const QxStr& result : results) {

@@ -12,6 +12,12 @@ class Matcher {
     if (pattern_[index] == '?') return index + 1;
     if (pattern_[index] == '[') return MatchSet(index + 1, ch);
     const std::string_view literal = CharAt(index);
+    // Most characters are single bytes, which the case table alone compares.
+    if (literal.size() == 1 && ch.size() == 1) {
+      const bool same =
+          case_ == Case::kIgnore ? ToLower(literal[0]) == ToLower(ch[0]) : literal[0] == ch[0];
+      return same ? index + 1 : kNotFound;
+    }
     return CompareText(literal, ch, case_) == 0 ? index + literal.size() : kNotFound;
   }
 

@@ -114,6 +114,9 @@ class RegistryEnumCommands : public testing::Test {
 };
 
 TEST_F(RegistryEnumCommands, ValuesAndSubkeysBecomeInstances) {
+  // Enumerated first, and longer than a name usually is: it hides none of the others.
+  const QxStr long_name(std::string(300, 'L'));
+  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\E", long_name, "long");
   SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\E", "Name", "<tag> & text");
   SetRegDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\E", "Count", 3);
   SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\E\\Sub1", "", "");
@@ -124,29 +127,31 @@ TEST_F(RegistryEnumCommands, ValuesAndSubkeysBecomeInstances) {
                   "<RegEnumFixedValues CLASSNAME=\"F\"/>"));
   const auto issue = run_.Issue();
   ASSERT_TRUE(issue);
-  ASSERT_EQ(issue->GetInstanceCount(), 5);
+  ASSERT_EQ(issue->GetInstanceCount(), 6);
   const auto& instances = issue->GetInstances();
 
   std::map<QxStr, QxStr, iTCHAR_less> values;
-  for (int index = 0; index < 2; ++index) {
+  for (int index = 0; index < 3; ++index) {
     EXPECT_EQ(instances[index]->keyName, "ValueName");
     EXPECT_EQ(ValueOf(*instances[index], "KeyName"), "SOFTWARE\\E");
     values[ValueOf(*instances[index], "ValueName")] = ValueOf(*instances[index], "ValueValue");
   }
   EXPECT_EQ(values["Name"], "<tag> & text");
   EXPECT_EQ(values["Count"], "3");
+  EXPECT_EQ(values[long_name], "long");
 
-  EXPECT_EQ(instances[2]->keyName, "SubKeyName");
-  EXPECT_EQ(ValueOf(*instances[2], "SubKeyName"), "Sub1");
-  EXPECT_EQ(ValueOf(*instances[3], "SubKeyName"), "Sub2");
-  EXPECT_EQ(ValueOf(*instances[3], "KeyName"), "SOFTWARE\\E");
+  EXPECT_EQ(instances[3]->keyName, "SubKeyName");
+  EXPECT_EQ(ValueOf(*instances[3], "SubKeyName"), "Sub1");
+  EXPECT_EQ(ValueOf(*instances[4], "SubKeyName"), "Sub2");
+  EXPECT_EQ(ValueOf(*instances[4], "KeyName"), "SOFTWARE\\E");
 
-  const QxCimInstance& fixed = *instances[4];
+  const QxCimInstance& fixed = *instances[5];
   EXPECT_EQ(fixed.keyName, "KeyName");
   EXPECT_EQ(ValueOf(fixed, "KeyName"), "SOFTWARE\\E");
   EXPECT_EQ(ValueOf(fixed, "Name"), "<tag> & text");
   EXPECT_EQ(fixed.FindProperty("Count")->type, "uint64");
-  EXPECT_EQ(fixed.properties.size(), 3u);
+  EXPECT_EQ(ValueOf(fixed, long_name.c_str()), "long");
+  EXPECT_EQ(fixed.properties.size(), 4u);
 }
 
 TEST_F(RegistryEnumCommands, AKeyThatCannotBeReadCarriesItsError) {
@@ -182,15 +187,23 @@ TEST_F(RegistryEnumCommands, RegWildcardAddsAnInstanceForEachMatch) {
       "<INSTANCENAME CLASSNAME=\"App\"><KEYBINDING NAME=\"Name\"><KEYVALUE>%1%</KEYVALUE>"
       "</KEYBINDING></INSTANCENAME></INSTANCEPATH><INSTANCE CLASSNAME=\"App\">"
       "<PROPERTY NAME=\"Version\" TYPE=\"string\"><VALUE>%REGDATA%</VALUE></PROPERTY>"
-      "</INSTANCE></VALUE.OBJECTWITHPATH>";
-  ASSERT_TRUE(run_.Run("<SCRIPT><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">" + instance +
-                       "</RegWildcard><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">"
-                       "<broken>%REGDATA%</broken></RegWildcard></SCRIPT>"));
+      "<PROPERTY NAME=\"Label\" TYPE=\"string\"><VALUE>%LABEL% \xc3\xa9 &amp; co</VALUE>"
+      "</PROPERTY></INSTANCE></VALUE.OBJECTWITHPATH>";
+  ASSERT_TRUE(
+      run_.Run("<SCRIPT><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\" "
+               "LABEL=\"list &amp; more\">" +
+               instance +
+               "</RegWildcard><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">"
+               "<broken>%REGDATA%</broken></RegWildcard></SCRIPT>"));
   const auto issue = run_.Issue();
   ASSERT_TRUE(issue);
   ASSERT_EQ(issue->GetInstanceCount(), 2);
   EXPECT_EQ(KeysAnd(*issue, "Version"),
             (std::vector<std::pair<QxStr, QxStr>>{{"App1", "1.0"}, {"App2", "2.0 <beta>"}}));
+  // The instance template keeps its own characters, and an attribute's, around the matches.
+  EXPECT_EQ(KeysAnd(*issue, "Label"),
+            (std::vector<std::pair<QxStr, QxStr>>{{"App1", "list & more \xe9 & co"},
+                                                  {"App2", "list & more \xe9 & co"}}));
   EXPECT_EQ(issue->GetInstances()[0]->host, "host");
 }
 

@@ -136,13 +136,15 @@ TEST_F(FileCommands, ScanFileAndScanAllExeSearchEveryDriveOfTheTree) {
   drive_.Write("Tools\\x.EXE", "MZ");
   drive_.Write("Tools\\y.cmd", "echo");
   drive_.Write("notes.txt", "n");
-  CKlTempParser parser(run_.Tree(), run_.Summary());
-  ASSERT_TRUE(parser.DoScanFile(
-      Command("", "<ScanFile CLASSNAME=\"F\"><F FileName=\"*.txt\" FilePath=\"*\"/></ScanFile>")));
-  ASSERT_TRUE(parser.DoScanAllExe(Command("", "<ScanAllExe CLASSNAME=\"E\"/>")));
-  const QxIssueDocument& issue = parser.GetDocument();
+  // Through the engine's own run, so that the report and the marked files are written.
+  const auto report = RunScript("",
+                                "<ScanFile CLASSNAME=\"F\"><F FileName=\"*.txt\" FilePath=\"*\" "
+                                "Upload=\"true\"/></ScanFile><ScanAllExe CLASSNAME=\"E\"/>");
+  ASSERT_TRUE(report);
+  const QxIssueDocument& issue = *report;
   ASSERT_EQ(issue.GetInstanceCount(), 2);
   EXPECT_EQ(issue.GetInstances()[0]->keyValue, "notes.txt");
+  EXPECT_TRUE(run_.Folder().Has("issue_files.cab"));
   const QxCimInstance& program = *issue.GetInstances()[1];
   EXPECT_EQ(program.keyName, "ExeFilename");
   EXPECT_EQ(ValueOf(program, "ExeFilename"), "x.EXE");
