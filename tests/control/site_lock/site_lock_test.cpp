@@ -185,7 +185,8 @@ TEST_F(SiteLock, TrustsNoListThatItCannotRead) {
 
 TEST_F(SiteLock, AsksTheUserOnceWhenTheMachineLetsThemDecide) {
   SetRegString(HKEY_LOCAL_MACHINE, kSecurityKey, "PluginLock", "https://help.example");
-  SetRegString(HKEY_LOCAL_MACHINE, kSecurityKey, "AllowUserOverride", "TRUE, for now");
+  SetRegString(HKEY_LOCAL_MACHINE, kSecurityKey, "AllowUserOverride",
+               "TRUE (set by the help desk)");
   TestSite page("https:other.example", kInternetZone);
   {
     const MessageBoxAnswer no("Security Alert", IDNO);
