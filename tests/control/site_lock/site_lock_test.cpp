@@ -1,5 +1,4 @@
 #include "control/caseloom/qx_caseloom.h"
-#include "control/site_lock/plugin_lock.h"
 #include "control/site_lock/url_check.h"
 #include "cross/util/com/class_factory.h"
 #include "cross/util/com/variant.h"

@@ -4,7 +4,6 @@
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"
-#include "transport/credentials/stored_secret.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/text/hex.h"
 #include "tests/support/stored_secrets.h"

@@ -5,7 +5,6 @@
 #include "tests/support/stored_secrets.h"
 #include "tests/support/test_registry.h"
 #include "tests/transport/http/http_fixture.h"
-#include "transport/credentials/stored_secret.h"
 
 namespace {
 
