@@ -84,8 +84,6 @@ class QxSoftwareCatalog {
   bool WriteFile(const QxStr& path) const;
 
   const Entries& GetEntries() const { return entries_; }
-  const QxStr& GetDirectory() const { return directory_; }
-  const QxStr& GetFileName() const { return file_name_; }
   DWORD GetCheckMask() const { return check_mask_; }
   bool IsLoaded() const { return loaded_; }
 

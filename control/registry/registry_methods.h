@@ -9,7 +9,7 @@
 #include "cross/util/system/bytes.h"
 #include "cross/util/text/qx_str.h"
 
-// None, with 12631 recorded, for any other root.
+// None, with IDS_ERR_INVALID_PARAMETER recorded, for any other root.
 std::optional<HKEY> ParseRegistryRoot(const QxStr& root);
 
 // Below "Software\Vantrell\": the data up to its first zero byte, whatever its type.

@@ -32,7 +32,8 @@ class XmlEditSession {
   // Closes the session without writing anything.
   void Discard();
 
-  // What the page reads and changes. Without a session each raises 6953 and gives nothing.
+  // What the page reads and changes. Without a session each raises IDS_IO_NOT_STARTED and gives
+  // nothing.
   std::optional<QxStr> GetSections(const QxStr& type) const;
   std::optional<QxStr> GetKeys(const QxStr& section, const QxStr& instance) const;
   std::optional<QxStr> GetPropertyValue(const QxStr& section, const QxStr& instance,
@@ -46,7 +47,7 @@ class XmlEditSession {
   std::optional<QxStr> GetUploadAttribute(const QxStr& name) const;
   bool SetUploadAttribute(const QxStr& name, QxStr value);
 
-  // The session's document, or a failure with 6953 when there is none.
+  // The session's document, or a failure with IDS_IO_NOT_STARTED when there is none.
   const QxIssueDocument* RequireDocument() const;
 
  private:

@@ -20,7 +20,7 @@ class IssueStore {
   QxStr GetIssueDirectory() const;
 
   // The issue file and cabinet of an id. An id is a name, so one that could lead elsewhere, such
-  // as "..\x" or "C:x", is refused with 12631.
+  // as "..\x" or "C:x", is refused with IDS_ERR_INVALID_PARAMETER.
   std::optional<QxStr> GetIssueXmlPath(const QxStr& id) const;
   std::optional<QxStr> GetIssueCabPath(const QxStr& id) const;
 

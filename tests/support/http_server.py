@@ -106,6 +106,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.record(status, received, proxy, user, proxy_user)
             self.reply(status, body, headers)
 
+        # A 200 of `length` bytes, whose body the caller writes.
+        def begin(length, headers=()):
+            self.read_body()
+            self.record(200, 0, proxy, user, proxy_user)
+            self.send_response(200)
+            self.send_header("Content-Length", str(length))
+            for name, value in headers:
+                self.send_header(name, value)
+            self.end_headers()
+
         if proxy and given_proxy != (PROXY_USER, PROXY_PASSWORD):
             return finish(407, b"proxy credentials needed",
                           [("Proxy-Authenticate", 'Basic realm="relay"')])
@@ -127,23 +137,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.connection.shutdown(socket.SHUT_RDWR)
             return
         elif kind == "short":
-            self.read_body()
             size = int(parts[1])
-            self.record(200, 0, proxy, user, proxy_user)
-            self.send_response(200)
-            self.send_header("Content-Length", str(size))
-            self.end_headers()
+            begin(size)
             self.wfile.write(b"s" * (size // 2))
             self.wfile.flush()
             self.connection.shutdown(socket.SHUT_RDWR)
             return
         elif kind == "big":
-            self.read_body()
             size = int(parts[1])
-            self.record(200, 0, proxy, user, proxy_user)
-            self.send_response(200)
-            self.send_header("Content-Length", str(size))
-            self.end_headers()
+            begin(size)
             piece = b"b" * PIECE
             left = size
             while left > 0:
@@ -161,9 +163,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return finish(404, b"no such place")
         else:
             parts = parts[1:]
-        return self.handle_file("/".join(parts), finish, proxy, user, proxy_user)
+        return self.handle_file("/".join(parts), finish, begin)
 
-    def handle_file(self, name, finish, proxy, user, proxy_user):
+    def handle_file(self, name, finish, begin):
         path = self.server.folder / "files" / name
         if self.command in ("PUT", "POST"):
             if not path.parent.is_dir():
@@ -179,13 +181,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return finish(200)
         if not path.is_file():
             return finish(404, b"no such file")
-        self.read_body()
         stat = path.stat()
-        self.record(200, 0, proxy, user, proxy_user)
-        self.send_response(200)
-        self.send_header("Content-Length", str(stat.st_size))
-        self.send_header("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))
-        self.end_headers()
+        begin(stat.st_size,
+              [("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))])
         if self.command != "HEAD":
             with open(path, "rb") as source:
                 while piece := source.read(PIECE):

@@ -163,6 +163,19 @@ bool QxHttpObject::ApplyProxyCredentials(HINTERNET handle) {
   return true;
 }
 
+QxHttpObject::Challenge QxHttpObject::AnswerChallenge(DWORD status, HINTERNET handle,
+                                                      Challenges& answered) {
+  if (status == HTTP_STATUS_DENIED && !answered.server) {
+    answered.server = true;
+    return ApplyServerCredentials(handle) ? Challenge::kAnswered : Challenge::kUnanswerable;
+  }
+  if (status == HTTP_STATUS_PROXY_AUTH_REQ && !answered.proxy) {
+    answered.proxy = true;
+    return ApplyProxyCredentials(handle) ? Challenge::kAnswered : Challenge::kUnanswerable;
+  }
+  return Challenge::kNone;
+}
+
 bool QxHttpObject::ToggleProxyAndReopen(const char* method) {
   const HttpCalls& calls = QxHttpCalls();
   HINTERNET session = connections_->GetSession();

@@ -80,6 +80,14 @@ class QxHttpObject : public QxRemoteObject {
   // settings; false when there is none to give.
   bool ApplyServerCredentials(HINTERNET handle);
   bool ApplyProxyCredentials(HINTERNET handle);
+  // The challenges that a transfer has answered: each of 401 and 407 is answered once.
+  struct Challenges {
+    bool server = false;
+    bool proxy = false;
+  };
+  enum class Challenge { kNone, kAnswered, kUnanswerable };
+  // A 401 or 407 not answered before is marked, and its credentials are set on `handle`.
+  Challenge AnswerChallenge(DWORD status, HINTERNET handle, Challenges& answered);
   // After a send that got no answer: flips the session between its proxy and a direct line, and
   // opens the request again.
   bool ToggleProxyAndReopen(const char* method);

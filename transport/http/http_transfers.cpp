@@ -60,8 +60,7 @@ DWORD NextPiece(std::optional<DWORD> expected, DWORD received) {
 struct QxHttpObject::UploadState {
   bool directory_made = false;
   bool primed = false;
-  bool server_tried = false;
-  bool proxy_tried = false;
+  Challenges answered;
 };
 
 bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
@@ -83,8 +82,7 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
   bool stored = false;
   DWORD status = 0;
   if (request_) {
-    bool server_tried = false;
-    bool proxy_tried = false;
+    Challenges answered;
     for (int attempt = 1; attempt <= kTransferAttempts; ++attempt) {
       const bool last = attempt == kTransferAttempts;
       status = 0;
@@ -101,17 +99,9 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
         stored = sent && InetReadFile(destination, set_file_time_);
         break;
       }
-      if (status == HTTP_STATUS_DENIED && !server_tried) {
-        server_tried = true;
-        if (ApplyServerCredentials(connection_) && !last) continue;
-        break;
-      }
-      if (status == HTTP_STATUS_PROXY_AUTH_REQ && !proxy_tried) {
-        proxy_tried = true;
-        if (ApplyProxyCredentials(connection_) && !last) continue;
-        break;
-      }
-      ReadResponseText();
+      const Challenge challenge = AnswerChallenge(status, connection_, answered);
+      if (challenge == Challenge::kAnswered && !last) continue;
+      if (challenge == Challenge::kNone) ReadResponseText();
       break;
     }
     Record(status);
@@ -204,8 +194,7 @@ UniqueInternet QxHttpObject::SendHead(bool* exists) {
   if (exists) *exists = false;
   request_.Reset(OpenRequest("HEAD", object_path_, nullptr, 0));
   if (!request_) return {};
-  bool server_tried = false;
-  bool proxy_tried = false;
+  Challenges answered;
   DWORD status = 0;
   for (int attempt = 1; attempt <= kTransferAttempts; ++attempt) {
     const bool last = attempt == kTransferAttempts;
@@ -223,17 +212,9 @@ UniqueInternet QxHttpObject::SendHead(bool* exists) {
       if (exists) *exists = true;
       return std::move(request_);
     }
-    if (status == HTTP_STATUS_DENIED && !server_tried) {
-      server_tried = true;
-      if (ApplyServerCredentials(request_.Get()) && !last) continue;
-      break;
-    }
-    if (status == HTTP_STATUS_PROXY_AUTH_REQ && !proxy_tried) {
-      proxy_tried = true;
-      if (ApplyProxyCredentials(request_.Get()) && !last) continue;
-      break;
-    }
-    ReadResponseText();
+    const Challenge challenge = AnswerChallenge(status, request_.Get(), answered);
+    if (challenge == Challenge::kAnswered && !last) continue;
+    if (challenge == Challenge::kNone) ReadResponseText();
     break;
   }
   Record(status);
@@ -432,14 +413,10 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
       if (sent && !ended) send_error = end_error;
       if (!ended && put && !state.directory_made) return UploadStep::kMakeDirectory;
       if (const std::optional<DWORD> status = QueryStatus()) {
-        const bool server = *status == HTTP_STATUS_DENIED && !state.server_tried;
-        const bool proxy = *status == HTTP_STATUS_PROXY_AUTH_REQ && !state.proxy_tried;
-        if (server || proxy) {
-          (server ? state.server_tried : state.proxy_tried) = true;
+        const Challenge challenge = AnswerChallenge(*status, connection_, state.answered);
+        if (challenge != Challenge::kNone) {
           file.Reset();
-          const bool applied =
-              server ? ApplyServerCredentials(connection_) : ApplyProxyCredentials(connection_);
-          if (applied) return UploadStep::kResend;
+          if (challenge == Challenge::kAnswered) return UploadStep::kResend;
           state.primed = true;
           return UploadStep::kReopen;
         }

@@ -7,22 +7,13 @@
 #include <array>
 
 #include "transport/http/http_calls.h"
+#include "transport/wininet/wininet_library.h"
 
 namespace {
 
 constexpr std::size_t kProxyInfoSize = 4096;
 constexpr std::string_view kSchemes[] = {"http:", "https:", "ftp:", "socks:"};
 constexpr std::size_t kMinimumHostLength = 2;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-QxStr TakeOptionText(char* text) {
-  QxStr result(text);
-  if (text) GlobalFree(text);
-  return result;
-}
 
 }  // namespace
 
@@ -34,7 +25,7 @@ std::optional<QxStr> QxCleanProxyList(std::string_view list) {
   std::size_t at = 0;
   while (at < text.size()) {
     for (const std::string_view scheme : kSchemes) {
-      if (StartsWithNoCase(text.substr(at), scheme) &&
+      if (QwStrStartsWith(text.substr(at), scheme, Case::kIgnore) &&
           text.substr(at + scheme.size()).starts_with("//")) {
         cleaned += text.substr(at, scheme.size() + 2);
         at += scheme.size();
@@ -68,8 +59,8 @@ std::optional<IEProxyServer> QxGetIEProxyServer() {
     return std::nullopt;
   }
   IEProxyServer result;
-  result.bypass = TakeOptionText(options[0].Value.pszValue);
-  result.server = TakeOptionText(options[1].Value.pszValue);
+  result.bypass = QxTakeWinInetText(options[0].Value.pszValue);
+  result.server = QxTakeWinInetText(options[1].Value.pszValue);
   alignas(INTERNET_PROXY_INFO) std::array<char, kProxyInfoSize> buffer{};
   size = buffer.size();
   if (!calls.InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, buffer.data(), &size)) {

@@ -11,13 +11,6 @@ namespace {
 constexpr char kAgentName[] = "Brenlo";
 constexpr char kAgentProxyFormat[] = "http=http://%s:%d";
 
-// The texts that WinInet hands out for per-connection options are the caller's to free.
-QxStr TakeOptionText(char* text) {
-  QxStr result(text);
-  if (text) GlobalFree(text);
-  return result;
-}
-
 }  // namespace
 
 std::optional<IEConnectionSettings> QxGetIEConnectionSettings() {
@@ -39,11 +32,11 @@ std::optional<IEConnectionSettings> QxGetIEConnectionSettings() {
     return std::nullopt;
   }
   IEConnectionSettings settings;
-  TakeOptionText(options[0].Value.pszValue);
+  QxTakeWinInetText(options[0].Value.pszValue);
   settings.manual_proxy = options[2].Value.dwValue & PROXY_TYPE_PROXY;
   settings.auto_config_url = options[2].Value.dwValue & PROXY_TYPE_AUTO_PROXY_URL;
-  settings.bypass_list = TakeOptionText(options[3].Value.pszValue);
-  settings.proxy_server = TakeOptionText(options[4].Value.pszValue);
+  settings.bypass_list = QxTakeWinInetText(options[3].Value.pszValue);
+  settings.proxy_server = QxTakeWinInetText(options[4].Value.pszValue);
   return settings;
 }
 

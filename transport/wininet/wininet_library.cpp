@@ -73,3 +73,9 @@ HMODULE QxInitWinInet() {
 const WinInetSessionCalls& QxWinInetSessionCalls() { return GetWinInet().calls; }
 
 const DynamicLibrary& QxWinInetLibrary() { return GetWinInet().library; }
+
+QxStr QxTakeWinInetText(char* text) {
+  QxStr result(text);
+  if (text) GlobalFree(text);
+  return result;
+}

@@ -11,6 +11,7 @@
 
 #include "cross/util/image/version_info.h"
 #include "cross/util/system/dynamic_library.h"
+#include "cross/util/text/qx_str.h"
 
 struct WinInetSessionCalls {
   decltype(::InternetOpenA)* InternetOpenA = nullptr;
@@ -29,6 +30,9 @@ HMODULE QxInitWinInet();
 const WinInetSessionCalls& QxWinInetSessionCalls();
 // The module that QxLoadWinInet kept, for binding further entry points; empty without one.
 const DynamicLibrary& QxWinInetLibrary();
+
+// The text that WinInet handed out for a per-connection option, which is the caller's to free.
+QxStr QxTakeWinInetText(char* text);
 
 // Whether a WinInet of this version may be used, given the refused version as "a.b.c.d" (missing
 // parts are 0). Only a version above the refused one passes; no setting refuses nothing.

@@ -39,8 +39,6 @@ class ComObject : public First, public Rest... {
   // answered before this is asked.
   virtual void* FindInterface(REFIID iid) = 0;
 
-  IUnknown* GetControllingUnknown() const { return outer_; }
-
  private:
   class Inner final : public IUnknown {
    public:

@@ -11,7 +11,6 @@
 #include "cross/util/keyvalue/kv_file.h"
 #include "cross/util/keyvalue/macro.h"
 #include "cross/util/system/user_identity.h"
-#include "cross/util/text/string_util.h"
 
 namespace {
 

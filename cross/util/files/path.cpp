@@ -26,6 +26,16 @@ bool IsDotDot(std::string_view element) { return EqualsNoCase(element, kDotDot);
 QxStr QwPathToBackslashes(std::string_view path) { return ReplaceSeparators(path, '/', '\\'); }
 QxStr QwPathToSlashes(std::string_view path) { return ReplaceSeparators(path, '\\', '/'); }
 
+bool QwConvertPathSeparators(QxStr& path, Slashes to) {
+  if (path.IsEmpty()) return false;
+  if (to == Slashes::kForward) {
+    path.Replace('\\', '/');
+  } else {
+    path.Replace('/', '\\');
+  }
+  return true;
+}
+
 QxStr QwPathAddBackslash(std::string_view path) {
   QxStr result = Capped(path);
   if (EndsWith(result, '\\') || EndsWith(result, '/') || result.GetLength() >= kPathCapacity) {

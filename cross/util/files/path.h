@@ -26,6 +26,18 @@ inline constexpr char kQuote[] = "\"";
 QxStr QwPathToBackslashes(std::string_view path);
 QxStr QwPathToSlashes(std::string_view path);
 
+enum class Separator { kPath, kAlternative };
+enum class Slashes { kBackward, kForward };
+
+// A backslash, or for the alternative a blank.
+constexpr char QwGetPathSeparator(Separator separator = Separator::kPath) {
+  return separator == Separator::kAlternative ? ' ' : '\\';
+}
+
+// Makes every separator of `path` a backslash, or a slash, in place and at any length. False for
+// an empty path.
+bool QwConvertPathSeparators(QxStr& path, Slashes to);
+
 // Adds one unless the path ends with "\" or "/", or the result would not fit; "" gives "\".
 QxStr QwPathAddBackslash(std::string_view path);
 QxStr QwPathRemoveBackslash(std::string_view path);

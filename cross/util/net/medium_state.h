@@ -10,7 +10,7 @@
 #include "cross/util/text/qx_str.h"
 
 // Asks the driver of a device such as a card's service name, through a DOS device name that is
-// defined for the moment when it is missing. A Win32 code.
+// defined for the length of the query when it is missing. A Win32 code.
 DWORD QxNdisQueryOid(const QxStr& device, DWORD oid, std::span<std::uint8_t> buffer,
                      DWORD& returned, const NetworkCalls& calls = WindowsNetworkCalls());
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "cross/util/system/handle.h"
 #include "cross/util/system/run_flags.h"
 #include "tests/collect/machine/machine_fixture.h"
+#include "tests/support/stand_in_service.h"
 
 namespace {
 
@@ -153,64 +153,30 @@ TEST_F(Jobs, ACommandThatCannotStartIsReportedOnce) {
   EXPECT_THAT(folder_.List("server\\state\\logs"), testing::IsEmpty());
 }
 
-// The stand-in repair service of a provider of this test's own, while it lives.
-class RepairService {
- public:
-  explicit RepairService(const QxStr& options)
-      : context_({{"ProviderId", provider_}}),
-        ready_(CreateEventA(nullptr, TRUE, FALSE, ("repair_service_ready_" + provider_).c_str())),
-        stop_(CreateEventA(nullptr, TRUE, FALSE, ("repair_service_stop_" + provider_).c_str())) {
-    QxStr command_line =
-        QxStr::Format("\"%s\" %s \"%s\" pipe %s", BuildPath("repair_service.exe").c_str(),
-                      provider_.c_str(), folder_.Path("requests.log").c_str(), options.c_str());
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(CreateProcessA(nullptr, command_line.GetBuffer(command_line.GetLength()), nullptr,
-                               nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    process_.Reset(process.hProcess);
-    CloseHandle(process.hThread);
-    EXPECT_EQ(WaitForSingleObject(ready_.Get(), 30000), WAIT_OBJECT_0);
-  }
-  ~RepairService() {
-    SetEvent(stop_.Get());
-    WaitForSingleObject(process_.Get(), 10000);
-  }
-
-  // The first request: the job's, whose run flags are in it.
-  std::string FirstRequest() const {
-    const std::string log = folder_.Read("requests.log");
-    return log.substr(0, log.find('\n'));
-  }
-
- private:
-  const QxStr provider_ = QxStr::Format("job%lu", GetCurrentProcessId());
-  const TestContext context_;
-  const TestFolder folder_;
-  UniqueHandle ready_;
-  UniqueHandle stop_;
-  UniqueHandle process_;
-};
-
 TEST(JobService, RunsTheJobWithTheConsoleSessionAsAsked) {
   const struct {
     DWORD options;
     DWORD console_session;
     const char* flags;
   } cases[] = {
-      {kJobServiceFirst, 0, "flags=0x40"},
-      {kJobServiceFirst | kJobHidden, 1, "flags=0x54"},
-      {kJobServiceInConsole, 0, "flags=0x50"},
+      {kJobServiceFirst, 0, "0x40"},
+      {kJobServiceFirst | kJobHidden, 1, "0x54"},
+      {kJobServiceInConsole, 0, "0x50"},
   };
   for (const auto& c : cases) {
-    const RepairService service("result=42");
+    const QxStr provider = NewProviderId();
+    const TestContext context{{"ProviderId", provider}};
+    const StandInService service(provider, "pipe result=42");
     QxJob job;
     job.SetCommand("fix.exe /x");
     job.SetOptions(c.options);
     ASSERT_TRUE(job.Run(0, c.console_session, false, false));
     EXPECT_EQ(job.GetExitCode(), 42u);
-    EXPECT_THAT(service.FirstRequest(), testing::HasSubstr("commandline=fix.exe /x\t"));
-    EXPECT_THAT(service.FirstRequest(), testing::HasSubstr(c.flags)) << c.options;
+    // The first request is the job's, and holds its run flags.
+    const std::vector<RequestFields> requests = service.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].at("commandline"), "fix.exe /x");
+    EXPECT_EQ(requests[0].at("flags"), c.flags) << c.options;
   }
 }
 

@@ -2,19 +2,10 @@
 
 #include "collect/sysinfo/sys_info_collection.h"
 #include "cross/util/diagnostics/error_list.h"
+#include "tests/collect/sysinfo/sys_values.h"
 #include "tests/support/test.h"
 
 namespace {
-
-std::vector<std::string> Walk(QxSysInfo& set) {
-  std::vector<std::string> lines;
-  QxSysValue value;
-  while (set.GetNext(value)) {
-    lines.push_back(std::string(value.set_name) + "|" + std::string(value.key) + "|" +
-                    std::string(value.value) + "|" + std::string(value.unit));
-  }
-  return lines;
-}
 
 TEST(MachineConfig, CollectsEveryCategoryOfThisMachine) {
   QxMachineConfig config;

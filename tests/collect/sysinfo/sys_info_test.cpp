@@ -5,6 +5,7 @@
 #include "collect/sysinfo/os_info.h"
 #include "collect/sysinfo/sys_info_collection.h"
 #include "cross/util/diagnostics/error_list.h"
+#include "tests/collect/sysinfo/sys_values.h"
 #include "tests/support/test.h"
 
 namespace {
@@ -27,17 +28,6 @@ class FixedSet : public QxSysInfo {
   QxKVList values_;
   bool fails_;
 };
-
-// Every value up to the end of one walk, as "set|key|value|unit".
-std::vector<std::string> Walk(QxSysInfo& set) {
-  std::vector<std::string> lines;
-  QxSysValue value;
-  while (set.GetNext(value)) {
-    lines.push_back(std::string(value.set_name) + "|" + std::string(value.key) + "|" +
-                    std::string(value.value) + "|" + std::string(value.unit));
-  }
-  return lines;
-}
 
 std::vector<std::string> ChildNames(const QxSysInfoCollection& collection) {
   std::vector<std::string> names;

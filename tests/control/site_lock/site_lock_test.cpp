@@ -1,5 +1,4 @@
 #include "control/caseloom/qx_caseloom.h"
-#include "control/site_lock/plugin_lock.h"
 #include "control/site_lock/url_check.h"
 #include "cross/util/com/class_factory.h"
 #include "cross/util/com/variant.h"
@@ -185,7 +184,8 @@ TEST_F(SiteLock, TrustsNoListThatItCannotRead) {
 
 TEST_F(SiteLock, AsksTheUserOnceWhenTheMachineLetsThemDecide) {
   SetRegString(HKEY_LOCAL_MACHINE, kSecurityKey, "PluginLock", "https://help.example");
-  SetRegString(HKEY_LOCAL_MACHINE, kSecurityKey, "AllowUserOverride", "TRUE, for now");
+  SetRegString(HKEY_LOCAL_MACHINE, kSecurityKey, "AllowUserOverride",
+               "TRUE (set by the help desk)");
   TestSite page("https:other.example", kInternetZone);
   {
     const MessageBoxAnswer no("Security Alert", IDNO);

@@ -1,27 +1,20 @@
 #include "transport/credentials/account_store.h"
 
+#include "tests/support/stored_secrets.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"
-#include "transport/credentials/stored_secret.h"
 
 namespace {
 
 const QxStr kAccountsKey =
     "SOFTWARE\\Vantrell\\ProviderList\\acme\\users\\bob\\Qor Agent\\Accounts";
 
-std::string Encipher(std::string_view plain) {
-  QxDesCbcCipher cipher(kDefaultStoredSecretKey, QxDesCbcCipher::Direction::kEncipher);
-  Bytes out;
-  cipher.Update(AsBytes(plain), out);
-  cipher.Final(out);
-  return std::string(AsText(out));
-}
-
 class Accounts : public testing::Test {
  protected:
   void Store(const QxStr& name, std::string_view plain) {
-    SetRegData(HKEY_CURRENT_USER, kAccountsKey, name, REG_BINARY, Encipher(plain));
+    SetRegData(HKEY_CURRENT_USER, kAccountsKey, name, REG_BINARY,
+               AsText(EncipherAsTheAgent(plain)));
   }
 
   const TestContext context_{{"ProviderId", "acme"}, {"UserName", "bob"}};
@@ -69,9 +62,10 @@ TEST_F(Accounts, SkipsValuesThatAreNoAccounts) {
   Store("http:\\\\uneven", "x");
   SetRegData(HKEY_CURRENT_USER, kAccountsKey, "http:\\\\uneven", REG_BINARY, "1234567");
   SetRegData(HKEY_CURRENT_USER, kAccountsKey, "http:\\\\garbled", REG_BINARY, "12345678");
-  SetRegString(HKEY_CURRENT_USER, kAccountsKey, "http:\\\\text", Encipher("a\nb"));
+  SetRegString(HKEY_CURRENT_USER, kAccountsKey, "http:\\\\text",
+               QxStr(AsText(EncipherAsTheAgent("a\nb"))));
   SetRegData(HKEY_CURRENT_USER, kAccountsKey, "http:\\\\huge", REG_BINARY,
-             Encipher(std::string(kMaxBinarySetting, 'x')));
+             AsText(EncipherAsTheAgent(std::string(kMaxBinarySetting, 'x'))));
   // Longer than an account's plain text can be.
   Store("http:\\\\long", "frank\n" + std::string(300, 'p'));
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/text/hex.h"
+#include "tests/support/stored_secrets.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
@@ -28,14 +28,6 @@ Bytes EncipherRaw(ByteView plain, const QxDesKey& key = kDefaultStoredSecretKey)
   Bytes cipher(plain.size());
   DES_ncbc_encrypt(plain.data(), cipher.data(), plain.size(), &schedule, &chain, DES_ENCRYPT);
   return cipher;
-}
-
-Bytes Encipher(std::string_view plain) {
-  QxDesCbcCipher cipher(kDefaultStoredSecretKey, QxDesCbcCipher::Direction::kEncipher);
-  Bytes out;
-  cipher.Update(AsBytes(plain), out);
-  EXPECT_TRUE(cipher.Final(out));
-  return out;
 }
 
 class StoredSecret : public testing::Test {
@@ -113,7 +105,7 @@ TEST_F(StoredSecret, ChecksThePaddingOfTheLastBlock) {
     }
   }
 
-  Bytes cipher = Encipher("twelve bytes");
+  Bytes cipher = EncipherAsTheAgent("twelve bytes");
   EXPECT_TRUE(QwDesCbcDecrypt(cipher, cipher.size(), kDefaultStoredSecretKey));
   EXPECT_FALSE(QwDesCbcDecrypt(cipher, cipher.size() - 1, kDefaultStoredSecretKey));
   cipher.pop_back();
@@ -121,7 +113,7 @@ TEST_F(StoredSecret, ChecksThePaddingOfTheLastBlock) {
 }
 
 TEST_F(StoredSecret, DecipheringInPiecesHoldsTheLastBlockBack) {
-  const Bytes cipher = Encipher("sixteen bytes!!!");
+  const Bytes cipher = EncipherAsTheAgent("sixteen bytes!!!");
   ASSERT_EQ(cipher.size(), 24u);
   QxDesCbcCipher cipher_object(kDefaultStoredSecretKey, QxDesCbcCipher::Direction::kDecipher);
   Bytes plain;
@@ -137,7 +129,7 @@ TEST_F(StoredSecret, DecipheringInPiecesHoldsTheLastBlockBack) {
 
 TEST_F(StoredSecret, FailuresEmptyThePlainTextAndNeverShowIt) {
   const TraceCapture trace;
-  const QxStr good = QwBytesToHex(Encipher("hunter2"));
+  const QxStr good = QwBytesToHex(EncipherAsTheAgent("hunter2"));
   const QxStr bad_padding = QwBytesToHex(EncipherRaw(AsBytes("hunter2\x09")));
   const QxStr not_hex = good.Slice(0, 3) + 'g' + good.Slice(4, good.GetLength());
 

@@ -2,22 +2,14 @@
 // the machine's stored proxy secrets, as the agent writes them. The account store is loaded once
 // per process, so this is the only test of the program that reads it.
 #include "cross/util/text/hex.h"
+#include "tests/support/stored_secrets.h"
 #include "tests/support/test_registry.h"
 #include "tests/transport/http/http_fixture.h"
-#include "transport/credentials/stored_secret.h"
 
 namespace {
 
 const QxStr kMachineKey = "SOFTWARE\\Vantrell\\ProviderList\\acme";
 const QxStr kUserKey = kMachineKey + "\\users\\bob\\";
-
-std::string Encipher(std::string_view plain) {
-  QxDesCbcCipher cipher(kDefaultStoredSecretKey, QxDesCbcCipher::Direction::kEncipher);
-  Bytes out;
-  cipher.Update(AsBytes(plain), out);
-  cipher.Final(out);
-  return std::string(AsText(out));
-}
 
 TEST(StoredCredentials, AGetThroughTheAgentsProxyAnswersBothChallenges) {
   QxInitHttpTransport();
@@ -37,11 +29,11 @@ TEST(StoredCredentials, AGetThroughTheAgentsProxyAnswersBothChallenges) {
   SetRegDword(HKEY_CURRENT_USER, proxy, "UseForWinINet", 1);
   SetRegData(HKEY_CURRENT_USER, kUserKey + kAccountsSection + "\\" + kAccountsSubkey,
              "http:\\\\" + Server().HttpHost(), REG_BINARY,
-             Encipher(std::string(kServerUser) + "\n" + kServerPassword));
+             AsText(EncipherAsTheAgent(std::string(kServerUser) + "\n" + kServerPassword)));
   SetRegString(HKEY_LOCAL_MACHINE, kMachineKey, "ProxyUsername",
-               QwBytesToHex(AsBytes(Encipher(kProxyUser))));
+               QwBytesToHex(EncipherAsTheAgent(kProxyUser)));
   SetRegString(HKEY_LOCAL_MACHINE, kMachineKey, "ProxyPassword",
-               QwBytesToHex(AsBytes(Encipher(kProxyPassword))));
+               QwBytesToHex(EncipherAsTheAgent(kProxyPassword)));
   WriteFileBytes(Server().Files("both.txt"), "behind two doors");
 
   QxHttpObject object(Server().HttpUrl("auth/both.txt"));

@@ -3,10 +3,10 @@
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/text/file_time.h"
 #include "cross/util/text/hex.h"
+#include "tests/support/stored_secrets.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"
-#include "transport/credentials/stored_secret.h"
 
 namespace {
 
@@ -21,14 +21,6 @@ QxStr TimestampMinutesAgo(std::int64_t minutes) {
   now.SetNow();
   const std::uint64_t then = now.ToInt64() - minutes * kTicksPerMinute;
   return QxFileTime({static_cast<DWORD>(then), static_cast<DWORD>(then >> 32)}, 0).Format();
-}
-
-QxStr StoreSecret(std::string_view plain) {
-  QxDesCbcCipher cipher(kDefaultStoredSecretKey, QxDesCbcCipher::Direction::kEncipher);
-  Bytes out;
-  cipher.Update(AsBytes(plain), out);
-  cipher.Final(out);
-  return QwBytesToHex(out);
 }
 
 class ProxySettings : public testing::Test {
@@ -55,7 +47,8 @@ TEST_F(ProxySettings, ReadsTheWholeRecord) {
   SetRegDword(HKEY_CURRENT_USER, kProxyKey, "Port", 0x10000 + 3128);
   SetRegDword(HKEY_CURRENT_USER, kProxyKey, "Authenticate", 1);
   SetRegString(HKEY_CURRENT_USER, kProxyKey, "Username", "proxyuser");
-  SetRegString(HKEY_CURRENT_USER, kProxyKey, "Password", StoreSecret("proxy pass"));
+  SetRegString(HKEY_CURRENT_USER, kProxyKey, "Password",
+               QwBytesToHex(EncipherAsTheAgent("proxy pass")));
   SetRegString(HKEY_CURRENT_USER, kProxyKey, "Timestamp", "01d2a4c4f0c0e000000");
   SetRegDword(HKEY_CURRENT_USER, kProxyKey, "Duration", 45);
   SetRegDword(HKEY_CURRENT_USER, kProxyKey, "ResolveRemote", 1);

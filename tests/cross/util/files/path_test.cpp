@@ -19,6 +19,18 @@ TEST(Path, AddsAndRemovesOneBackslash) {
   EXPECT_EQ(QwPathToBackslashes(QxStr('a', 300)).GetLength(), kPathCapacity);
 }
 
+TEST(Path, TurnsEverySeparatorOneWayInPlace) {
+  static_assert(QwGetPathSeparator() == '\\');
+  static_assert(QwGetPathSeparator(Separator::kAlternative) == ' ');
+  QxStr path = "c:\\a/b\\" + QxStr('c', 300);
+  ASSERT_TRUE(QwConvertPathSeparators(path, Slashes::kForward));
+  EXPECT_EQ(path, "c:/a/b/" + QxStr('c', 300));
+  ASSERT_TRUE(QwConvertPathSeparators(path, Slashes::kBackward));
+  EXPECT_EQ(path, "c:\\a\\b\\" + QxStr('c', 300));
+  QxStr empty;
+  EXPECT_FALSE(QwConvertPathSeparators(empty, Slashes::kForward));
+}
+
 TEST(Path, KnowsRoots) {
   for (const char* root : {"C:\\", "\\", "\\\\server\\share\\"})
     EXPECT_TRUE(QwIsRootPath(root)) << root;

@@ -5,7 +5,7 @@
 #include "cross/util/repair/packet_key.h"
 #include "cross/util/repair/repair_names.h"
 #include "cross/util/system/handle.h"
-#include "tests/cross/util/repair/stand_in_service.h"
+#include "tests/support/stand_in_service.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 

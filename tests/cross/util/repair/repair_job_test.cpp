@@ -2,7 +2,7 @@
 
 #include "cross/util/repair/repair_channel.h"
 #include "cross/util/system/run_flags.h"
-#include "tests/cross/util/repair/stand_in_service.h"
+#include "tests/support/stand_in_service.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 

@@ -4,7 +4,7 @@
 #include "cross/util/repair/repair_job.h"
 #include "cross/util/system/run_flags.h"
 #include "cross/util/text/hex.h"
-#include "tests/cross/util/repair/stand_in_service.h"
+#include "tests/support/stand_in_service.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"

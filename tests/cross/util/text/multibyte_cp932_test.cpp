@@ -1,5 +1,4 @@
 #include "cross/util/text/command_line.h"
-#include "cross/util/text/string_util.h"
 #include "cross/util/text/text_file.h"
 #include "cross/util/text/url_encode.h"
 #include "tests/support/test.h"

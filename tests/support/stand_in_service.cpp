@@ -1,4 +1,4 @@
-#include "tests/cross/util/repair/stand_in_service.h"
+#include "tests/support/stand_in_service.h"
 
 #include <sstream>
 
