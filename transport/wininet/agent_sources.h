@@ -27,7 +27,8 @@ struct Sources {
   // By URL, or by account key such as "http:\\host:8080".
   std::function<std::optional<QxAccount>(std::string_view url)> find_account;
   std::function<std::optional<QxStr>(const QxStr& stored)> decode_secret;
-  // TODO: switch to QxIsNetworkConnected.
+  // WinInet's own answer: the network cards' state reads offline wherever the registry lists no
+  // card, as under Wine, which would refuse even a server on this machine.
   std::function<bool()> is_network_connected;
 };
 
