@@ -169,13 +169,27 @@ void ReadVersion(const QxStr& path, QxFileRecord& record) {
   record.company = VersionText(version, "CompanyName");
 }
 
-void ReadListing(const WIN32_FIND_DATAA& data, QxFileRecord& record) {
+// The time zone that a null one stands for, asked once for a whole scan: Windows reads it anew
+// for every conversion, which costs more than the rest of a file's properties. Null when it
+// can't be read, so that each conversion asks for itself.
+class LocalZone {
+ public:
+  LocalZone() : known_(GetTimeZoneInformation(&zone_) != TIME_ZONE_ID_INVALID) {}
+  const TIME_ZONE_INFORMATION* Get() const { return known_ ? &zone_ : nullptr; }
+
+ private:
+  TIME_ZONE_INFORMATION zone_;
+  const bool known_;
+};
+
+void ReadListing(const WIN32_FIND_DATAA& data, const TIME_ZONE_INFORMATION* zone,
+                 QxFileRecord& record) {
   record.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   record.modified_time = QxFormatModifiedTime(data.ftLastWriteTime);
   SYSTEMTIME utc;
   SYSTEMTIME local;
   if (FileTimeToSystemTime(&data.ftLastWriteTime, &utc) &&
-      SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+      SystemTimeToTzSpecificLocalTime(zone, &utc, &local)) {
     record.modified_time_formatted = QxFormatLocalTime(local);
   }
 }
@@ -187,6 +201,27 @@ bool SplitPath(const QxStr& path, QxFileRecord& record) {
   record.name = QxStr(text.substr(last + 1));
   record.directory = QxStr(text.substr(0, last + 1));
   return true;
+}
+
+// The properties of a file that a walk found, without asking the file system for its listing
+// again.
+bool ReadFoundFile(const QxFoundFile& file, const TIME_ZONE_INFORMATION* zone,
+                   QxFileRecord& record) {
+  record = {};
+  if (!SplitPath(file.path, record)) return false;
+  ReadListing(file.data, zone, record);
+  ReadVersion(record.directory + record.name, record);
+  return true;
+}
+
+// The properties of every file that a walk found.
+void ReadFoundFiles(const std::vector<QxFoundFile>& found, std::vector<QxFileRecord>& records) {
+  const LocalZone zone;
+  records.reserve(records.size() + found.size());
+  for (const QxFoundFile& file : found) {
+    QxFileRecord record;
+    if (ReadFoundFile(file, zone.Get(), record)) records.push_back(std::move(record));
+  }
 }
 
 }  // namespace
@@ -209,16 +244,8 @@ bool QxGetFileProperties(const QxStr& path, QxFileRecord& record) {
   const QxStr full = record.directory + record.name;
   WIN32_FIND_DATAA data;
   const UniqueFind search(FindFirstFileA(full.c_str(), &data));
-  if (search) ReadListing(data, record);
+  if (search) ReadListing(data, nullptr, record);
   ReadVersion(full, record);
-  return true;
-}
-
-bool QxGetFileProperties(const QxFoundFile& file, QxFileRecord& record) {
-  record = {};
-  if (!SplitPath(file.path, record)) return false;
-  ReadListing(file.data, record);
-  ReadVersion(record.directory + record.name, record);
   return true;
 }
 
@@ -260,11 +287,7 @@ bool QxScanFiles(const QxStr& directory, std::string_view names,
   }
   std::vector<QxFoundFile> found;
   QxWalkDirectory(directory, found, patterns, true);
-  records.reserve(records.size() + found.size());
-  for (const QxFoundFile& file : found) {
-    QxFileRecord record;
-    if (QxGetFileProperties(file, record)) records.push_back(std::move(record));
-  }
+  ReadFoundFiles(found, records);
   return true;
 }
 
@@ -272,9 +295,6 @@ bool QxScanAllExe(const QxStr& directory, std::vector<QxFileRecord>& records,
                   bool map_to_sysnative) {
   std::vector<QxFoundFile> found;
   QxFindFiles(directory, found, {QxStr(kProgramEnding)}, true, map_to_sysnative);
-  for (const QxFoundFile& file : found) {
-    QxFileRecord record;
-    if (QxGetFileProperties(file, record)) records.push_back(std::move(record));
-  }
+  ReadFoundFiles(found, records);
   return true;
 }
