@@ -18,6 +18,8 @@ constexpr int kLarge = 10000;
 constexpr int kPerFolder = 100;
 constexpr int kMatchingValue = 7;
 constexpr int kRounds = 5;
+// A small scan is short, so a disturbance of the machine weighs more on it.
+constexpr int kSmallRounds = 15;
 constexpr char kScanKey[] = "SOFTWARE\\QxBenchScan";
 
 // Long enough that the scan must open each file to see whether it is a program.
@@ -146,7 +148,7 @@ struct Figures {
   double bare;
 };
 
-Figures Measure(const BenchFolder& folder, const std::string& node, int matches,
+Figures Measure(const BenchFolder& folder, const std::string& node, int matches, int rounds,
                 const std::function<long()>& bare_walk) {
   const QxStr one_node = WriteTemplate(
       folder, "one.xml", "<SCRIPT><CLASS CLASSNAME=\"One\">SELECT HostName</CLASS></SCRIPT>\n");
@@ -155,7 +157,7 @@ Figures Measure(const BenchFolder& folder, const std::string& node, int matches,
   double bare = 0;
   double scanned = 0;
   double least = 0;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     long found = 0;
     const double walked = TimeBest(1, [&] { found = bare_walk(); });
     if (found == 0) std::exit(2);
@@ -168,9 +170,11 @@ Figures Measure(const BenchFolder& folder, const std::string& node, int matches,
   return {scanned - least, bare};
 }
 
+int RoundsFor(int count) { return count == kSmall ? kSmallRounds : kRounds; }
+
 Figures MeasureFiles(const BenchFolder& folder, int count) {
   const QxStr root = WriteFiles(folder, count == kLarge ? "large" : "small", count);
-  return Measure(folder, ScanFileNode(root), count, [&] {
+  return Measure(folder, ScanFileNode(root), count, RoundsFor(count), [&] {
     long files = 0;
     BareWalk(root, files);
     return files == count ? files : 0;
@@ -179,11 +183,12 @@ Figures MeasureFiles(const BenchFolder& folder, int count) {
 
 Figures MeasureValues(const BenchFolder& folder, int count) {
   WriteValues(count);
-  const Figures figures = Measure(folder, RegWildcardNode(), count / kPerFolder, [&] {
-    long values = 0;
-    BareEnumeration(HKEY_LOCAL_MACHINE, kScanKey, values);
-    return values == count ? values : 0;
-  });
+  const Figures figures =
+      Measure(folder, RegWildcardNode(), count / kPerFolder, RoundsFor(count), [&] {
+        long values = 0;
+        BareEnumeration(HKEY_LOCAL_MACHINE, kScanKey, values);
+        return values == count ? values : 0;
+      });
   DeleteRegTree(HKEY_LOCAL_MACHINE, kScanKey);
   return figures;
 }
@@ -205,6 +210,8 @@ int main() {
     const Figures large = kind.measure(folder, kLarge);
     holds &= ReportRatio(kind.name, large.scan / large.bare, kind.limit);
     holds &= ReportRatio("  the same, 10,000 / 1,000 items", large.scan / small.scan, 12);
+    // Windows itself may take more than ten times as long for ten times the items.
+    std::printf("  the bare one, 10,000 / 1,000 items %26.2f\n", large.bare / small.bare);
   }
   return holds ? 0 : 1;
 }

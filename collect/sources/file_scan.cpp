@@ -169,27 +169,13 @@ void ReadVersion(const QxStr& path, QxFileRecord& record) {
   record.company = VersionText(version, "CompanyName");
 }
 
-// The time zone that a null one stands for, asked once for a whole scan: Windows reads it anew
-// for every conversion, which costs more than the rest of a file's properties. Null when it
-// can't be read, so that each conversion asks for itself.
-class LocalZone {
- public:
-  LocalZone() : known_(GetTimeZoneInformation(&zone_) != TIME_ZONE_ID_INVALID) {}
-  const TIME_ZONE_INFORMATION* Get() const { return known_ ? &zone_ : nullptr; }
-
- private:
-  TIME_ZONE_INFORMATION zone_;
-  const bool known_;
-};
-
-void ReadListing(const WIN32_FIND_DATAA& data, const TIME_ZONE_INFORMATION* zone,
-                 QxFileRecord& record) {
+void ReadListing(const WIN32_FIND_DATAA& data, QxFileRecord& record) {
   record.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   record.modified_time = QxFormatModifiedTime(data.ftLastWriteTime);
   SYSTEMTIME utc;
   SYSTEMTIME local;
   if (FileTimeToSystemTime(&data.ftLastWriteTime, &utc) &&
-      SystemTimeToTzSpecificLocalTime(zone, &utc, &local)) {
+      SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     record.modified_time_formatted = QxFormatLocalTime(local);
   }
 }
@@ -205,22 +191,20 @@ bool SplitPath(const QxStr& path, QxFileRecord& record) {
 
 // The properties of a file that a walk found, without asking the file system for its listing
 // again.
-bool ReadFoundFile(const QxFoundFile& file, const TIME_ZONE_INFORMATION* zone,
-                   QxFileRecord& record) {
+bool ReadFoundFile(const QxFoundFile& file, QxFileRecord& record) {
   record = {};
   if (!SplitPath(file.path, record)) return false;
-  ReadListing(file.data, zone, record);
+  ReadListing(file.data, record);
   ReadVersion(record.directory + record.name, record);
   return true;
 }
 
 // The properties of every file that a walk found.
 void ReadFoundFiles(const std::vector<QxFoundFile>& found, std::vector<QxFileRecord>& records) {
-  const LocalZone zone;
   records.reserve(records.size() + found.size());
   for (const QxFoundFile& file : found) {
     QxFileRecord record;
-    if (ReadFoundFile(file, zone.Get(), record)) records.push_back(std::move(record));
+    if (ReadFoundFile(file, record)) records.push_back(std::move(record));
   }
 }
 
@@ -244,7 +228,7 @@ bool QxGetFileProperties(const QxStr& path, QxFileRecord& record) {
   const QxStr full = record.directory + record.name;
   WIN32_FIND_DATAA data;
   const UniqueFind search(FindFirstFileA(full.c_str(), &data));
-  if (search) ReadListing(data, nullptr, record);
+  if (search) ReadListing(data, record);
   ReadVersion(full, record);
   return true;
 }
