@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
+#include "cross/util/com/bstr.h"
 #include "cross/util/com/worker_thread.h"
 #include "cross/util/text/converted_text.h"
 #include "report/issue_file_writer.h"
@@ -57,6 +59,25 @@ BenchFolder::BenchFolder() {
 BenchFolder::~BenchFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(QwConvertedText::WideFromAnsi(root_), ignored);
+}
+
+QxStr WriteTemplate(const BenchFolder& folder, const char* name, const std::string& nodes) {
+  const QxStr path = folder.Path(name);
+  std::ofstream(path.c_str(), std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UPLOADINFO>\n"
+      << nodes << "</UPLOADINFO>\n";
+  return path;
+}
+
+double TimeNewIssue(const BenchFolder& folder, const QxStr& template_path, int rounds) {
+  const BuiltControl control;
+  control->SetDataSpecFile(QxAnsiToBSTR(template_path).Get());
+  control->SetDataDirectory(QxAnsiToBSTR(folder.Path("")).Get());
+  return TimeBest(rounds, [&] {
+    Bstr id;
+    if (FAILED(control->NewIssue(QxAnsiToBSTR("bench").Get(), id.Put()))) std::exit(2);
+    control->DeleteXMLIssueId(id.Get());
+  });
 }
 
 QxStr InstanceName(int index) { return QxStr::Format("Instance%05d", index); }

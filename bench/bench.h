@@ -5,6 +5,7 @@
 #include "cross/util/system/win32.h"
 
 #include <functional>
+#include <string>
 
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/system/dynamic_library.h"
@@ -40,6 +41,11 @@ class BenchFolder {
  private:
   QxStr root_;
 };
+
+// A data specification of the nodes under its root, written to the folder under that name.
+QxStr WriteTemplate(const BenchFolder& folder, const char* name, const std::string& nodes);
+// The shortest of `rounds` runs of NewIssue on the template, each issue deleted after its run.
+double TimeNewIssue(const BenchFolder& folder, const QxStr& template_path, int rounds);
 
 // A report of `instances` instances of eight properties each, in 40 classes; exits on failure.
 inline constexpr int kReportProperties = 8;

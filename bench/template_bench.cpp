@@ -1,10 +1,8 @@
 // NewIssue through the DLL on templates of many nodes: no node may cost more as a report grows.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "bench/bench.h"
-#include "cross/util/com/bstr.h"
 
 namespace {
 
@@ -37,25 +35,6 @@ std::string LiteralNodes(int count) {
   return nodes;
 }
 
-QxStr WriteTemplate(const BenchFolder& folder, const char* name, const std::string& nodes) {
-  const QxStr path = folder.Path(name);
-  std::ofstream(path.c_str(), std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UPLOADINFO>\n"
-      << nodes << "</UPLOADINFO>\n";
-  return path;
-}
-
-double TimeNewIssue(const BenchFolder& folder, const QxStr& template_path) {
-  const BuiltControl control;
-  control->SetDataSpecFile(QxAnsiToBSTR(template_path).Get());
-  control->SetDataDirectory(QxAnsiToBSTR(folder.Path("")).Get());
-  return TimeBest(kRounds, [&] {
-    Bstr id;
-    if (FAILED(control->NewIssue(QxAnsiToBSTR("bench").Get(), id.Put()))) std::exit(2);
-    control->DeleteXMLIssueId(id.Get());
-  });
-}
-
 }  // namespace
 
 int main() {
@@ -68,9 +47,9 @@ int main() {
   } kinds[] = {{"\"CLASS\" elements", ClassNodes}, {"literal instances", LiteralNodes}};
   for (const auto& kind : kinds) {
     const double small =
-        TimeNewIssue(folder, WriteTemplate(folder, "small.xml", kind.nodes(kSmall)));
+        TimeNewIssue(folder, WriteTemplate(folder, "small.xml", kind.nodes(kSmall)), kRounds);
     const double large =
-        TimeNewIssue(folder, WriteTemplate(folder, "large.xml", kind.nodes(kLarge)));
+        TimeNewIssue(folder, WriteTemplate(folder, "large.xml", kind.nodes(kLarge)), kRounds);
     holds &= ReportRatio((std::string("NewIssue of 10,000 / 1,000 ") + kind.name).c_str(),
                          large / small, 12);
   }

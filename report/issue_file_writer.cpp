@@ -2,6 +2,7 @@
 
 #include "cross/util/codec/base64.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/text/multibyte.h"
 #include "cross/util/text/xml_escape.h"
 #include "cross/util/xml/xml_error.h"
 #include "report/value_encoder.h"
@@ -10,7 +11,7 @@ namespace {
 
 // Reads the parser turns every line end and tab of an attribute into a blank; as character
 // references they come back as they were.
-QxStr KeepWhiteSpace(QxStr value) {
+QxStr KeepWhiteSpace(const QxStr& value) {
   if (value.View().find_first_of("\t\n\r") == std::string_view::npos) return value;
   QxStr kept;
   for (const char ch : value.View()) {
@@ -28,11 +29,13 @@ class TextForm {
  public:
   explicit TextForm(const IssueWriteForm& form) : form_(form) {}
 
-  // Through the value encoder.
-  QxStr Encoded(std::string_view text) const {
+  // Through the value encoder. Most of a report is plain ASCII with nothing to escape, which the
+  // encoder would give back as it stands, so such a text is shared rather than copied.
+  QxStr Encoded(const QxStr& text) const {
+    if (IsAscii(text) && !NeedsXmlEscape(text)) return text;
     return EncodeXmlValueAs(text, form_.issue_encoding);
   }
-  QxStr EncodedAttribute(std::string_view text) const { return KeepWhiteSpace(Encoded(text)); }
+  QxStr EncodedAttribute(const QxStr& text) const { return KeepWhiteSpace(Encoded(text)); }
   // As it stands, but for what XML reserves.
   QxStr PlainAttribute(std::string_view text) const {
     return KeepWhiteSpace(QxEscapeXmlText(text));

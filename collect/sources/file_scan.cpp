@@ -189,6 +189,25 @@ bool SplitPath(const QxStr& path, QxFileRecord& record) {
   return true;
 }
 
+// The properties of a file that a walk found, without asking the file system for its listing
+// again.
+bool ReadFoundFile(const QxFoundFile& file, QxFileRecord& record) {
+  record = {};
+  if (!SplitPath(file.path, record)) return false;
+  ReadListing(file.data, record);
+  ReadVersion(record.directory + record.name, record);
+  return true;
+}
+
+// The properties of every file that a walk found.
+void ReadFoundFiles(const std::vector<QxFoundFile>& found, std::vector<QxFileRecord>& records) {
+  records.reserve(records.size() + found.size());
+  for (const QxFoundFile& file : found) {
+    QxFileRecord record;
+    if (ReadFoundFile(file, record)) records.push_back(std::move(record));
+  }
+}
+
 }  // namespace
 
 QxStr QxFormatModifiedTime(const FILETIME& utc) {
@@ -211,14 +230,6 @@ bool QxGetFileProperties(const QxStr& path, QxFileRecord& record) {
   const UniqueFind search(FindFirstFileA(full.c_str(), &data));
   if (search) ReadListing(data, record);
   ReadVersion(full, record);
-  return true;
-}
-
-bool QxGetFileProperties(const QxFoundFile& file, QxFileRecord& record) {
-  record = {};
-  if (!SplitPath(file.path, record)) return false;
-  ReadListing(file.data, record);
-  ReadVersion(record.directory + record.name, record);
   return true;
 }
 
@@ -260,11 +271,7 @@ bool QxScanFiles(const QxStr& directory, std::string_view names,
   }
   std::vector<QxFoundFile> found;
   QxWalkDirectory(directory, found, patterns, true);
-  records.reserve(records.size() + found.size());
-  for (const QxFoundFile& file : found) {
-    QxFileRecord record;
-    if (QxGetFileProperties(file, record)) records.push_back(std::move(record));
-  }
+  ReadFoundFiles(found, records);
   return true;
 }
 
@@ -272,9 +279,6 @@ bool QxScanAllExe(const QxStr& directory, std::vector<QxFileRecord>& records,
                   bool map_to_sysnative) {
   std::vector<QxFoundFile> found;
   QxFindFiles(directory, found, {QxStr(kProgramEnding)}, true, map_to_sysnative);
-  for (const QxFoundFile& file : found) {
-    QxFileRecord record;
-    if (QxGetFileProperties(file, record)) records.push_back(std::move(record));
-  }
+  ReadFoundFiles(found, records);
   return true;
 }

@@ -35,8 +35,6 @@ struct QxFoundFile {
 
 // False only when the path has no backslash. What can't be read stays empty.
 bool QxGetFileProperties(const QxStr& path, QxFileRecord& record);
-// The same for a file that a walk found, without asking the file system for its listing again.
-bool QxGetFileProperties(const QxFoundFile& file, QxFileRecord& record);
 
 QxStr QxFormatModifiedTime(const FILETIME& utc);
 QxStr QxFormatLocalTime(const SYSTEMTIME& local);

@@ -1,5 +1,7 @@
 // File commands: the lines of a text file that match a pattern, files by name pattern, one file's
 // properties, the programs of every drive, and the shortcuts of the Start menu.
+#include <span>
+
 #include "collect/sources/file_scan.h"
 #include "collect/sources/shortcuts.h"
 #include "collect/template/command_elements.h"
@@ -93,30 +95,54 @@ QxStr ScanStrPath(const QxKVList& fields) {
   return directory + name;
 }
 
+struct FilePropertyName {
+  long bit;
+  QxStr name;
+  QxStr type;
+};
+
+// Made once, so that the instances of a scan of many files share these texts rather than each
+// copying its own. In the order of the values in QxAddFileProperties.
+std::span<const FilePropertyName> FilePropertyNames() {
+  static const FilePropertyName names[] = {
+      {kPropFilename, "Filename", kCimTypeString},
+      {kPropFilePath, "FilePath", kCimTypeString},
+      {kPropFileSize, "FileSize", kCimTypeUint64},
+      {kPropFileVersion, "FileVersion", kCimTypeString},
+      {kPropDescription, "FileDescription", kCimTypeString},
+      {kPropProductName, "ProductName", kCimTypeString},
+      {kPropProductVersion, "ProductVersion", kCimTypeString},
+      {kPropCompany, "CompanyName", kCimTypeString},
+      {kPropModifiedTime, "FileModifiedTime", kCimTypeDateTime},
+      {kPropModifiedTimeFormatted, "FileModifiedTimeFormated", kCimTypeDateTime},
+  };
+  return names;
+}
+
+const QxStr& FileKey() {
+  static const QxStr key = kFileKey;
+  return key;
+}
+
 void QxAddFileProperties(CKlTempParser& parser, QxCimInstance& instance, const QxFileRecord& record,
                          long mask) {
   const QxStr size = QxStr::Format("%llu", static_cast<unsigned long long>(record.size));
-  const struct {
-    long bit;
-    const char* name;
-    const QxStr& value;
-    const char* type;
-  } properties[] = {
-      {kPropFilename, "Filename", record.name, kCimTypeString},
-      {kPropFilePath, "FilePath", record.directory, kCimTypeString},
-      {kPropFileSize, "FileSize", size, kCimTypeUint64},
-      {kPropFileVersion, "FileVersion", record.file_version, kCimTypeString},
-      {kPropDescription, "FileDescription", record.description, kCimTypeString},
-      {kPropProductName, "ProductName", record.product_name, kCimTypeString},
-      {kPropProductVersion, "ProductVersion", record.product_version, kCimTypeString},
-      {kPropCompany, "CompanyName", record.company, kCimTypeString},
-      {kPropModifiedTime, "FileModifiedTime", record.modified_time, kCimTypeDateTime},
-      {kPropModifiedTimeFormatted, "FileModifiedTimeFormated", record.modified_time_formatted,
-       kCimTypeDateTime},
+  const QxStr* const values[] = {
+      &record.name,
+      &record.directory,
+      &size,
+      &record.file_version,
+      &record.description,
+      &record.product_name,
+      &record.product_version,
+      &record.company,
+      &record.modified_time,
+      &record.modified_time_formatted,
   };
-  for (const auto& property : properties) {
-    if (mask & property.bit)
-      parser.AddProperty(instance, property.name, {property.value, property.type});
+  const std::span<const FilePropertyName> names = FilePropertyNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!(mask & names[i].bit)) continue;
+    parser.AddProperty(instance, names[i].name, {*values[i], names[i].type});
   }
 }
 
@@ -200,7 +226,7 @@ bool CKlTempParser::DoScanFile(const QwXMLNode& element) {
       QxScanFiles(directory, spec.name, records);
       for (const QxFileRecord& record : records) {
         QxCimInstance& instance = NewInstance(summary_.hostName, target.name_space,
-                                              target.class_name, kFileKey, record.name);
+                                              target.class_name, FileKey(), record.name);
         QxAddFileProperties(*this, instance, record, mask);
         if (spec.upload) MarkForUpload(record.directory + record.name);
       }
@@ -234,8 +260,8 @@ bool CKlTempParser::DoFileProp(const QwXMLNode& element) {
         !QxGetFileProperties(file, record)) {
       continue;
     }
-    QxCimInstance& instance =
-        NewInstance(summary_.hostName, target.name_space, target.class_name, kFileKey, record.name);
+    QxCimInstance& instance = NewInstance(summary_.hostName, target.name_space, target.class_name,
+                                          FileKey(), record.name);
     QxAddFileProperties(*this, instance, record, kAllProperties);
     if (spec.upload) MarkForUpload(record.directory + record.name);
   }

@@ -8,33 +8,6 @@ namespace {
 
 constexpr unsigned Byte(char ch) { return static_cast<unsigned char>(ch); }
 
-// What Windows says about each byte, asked once: a process never changes its ANSI code page.
-struct CodePage {
-  CodePage() {
-    for (unsigned byte = 0; byte < lead.size(); ++byte) {
-      lead[byte] = IsDBCSLeadByte(static_cast<BYTE>(byte));
-      double_byte |= lead[byte];
-      lower[byte] = upper[byte] = static_cast<char>(byte);
-      if (lead[byte]) continue;
-      if (IsCharUpperA(lower[byte])) CharLowerBuffA(&lower[byte], 1);
-      if (IsCharLowerA(upper[byte])) CharUpperBuffA(&upper[byte], 1);
-      // A letter whose other case the code page lacks stays as it is.
-      if (!IsCharLowerA(lower[byte])) lower[byte] = static_cast<char>(byte);
-      if (!IsCharUpperA(upper[byte])) upper[byte] = static_cast<char>(byte);
-    }
-  }
-
-  bool double_byte = false;
-  std::array<bool, 256> lead{};
-  std::array<char, 256> lower{};
-  std::array<char, 256> upper{};
-};
-
-const CodePage& Ansi() {
-  static const CodePage code_page;
-  return code_page;
-}
-
 using CaseTable = std::array<char, 256>;
 
 void ChangeCase(std::span<char> text, const CaseTable& table, decltype(CharLowerBuffA)* change) {
@@ -49,7 +22,7 @@ void ChangeCase(std::span<char> text, const CaseTable& table, decltype(CharLower
 }
 
 // The character at `index` as one number, moving `index` past it.
-unsigned TakeChar(const CodePage& ansi, std::string_view text, std::size_t& index,
+unsigned TakeChar(const AnsiCodePage& ansi, std::string_view text, std::size_t& index,
                   Case letter_case) {
   const char first = text[index++];
   if (!ansi.lead[Byte(first)] || index == text.size()) {
@@ -66,13 +39,32 @@ bool IsCharStart(std::string_view text, std::size_t index) {
 
 }  // namespace
 
+AnsiCodePage::AnsiCodePage() {
+  for (unsigned byte = 0; byte < lead.size(); ++byte) {
+    lead[byte] = IsDBCSLeadByte(static_cast<BYTE>(byte));
+    double_byte |= lead[byte];
+    lower[byte] = upper[byte] = static_cast<char>(byte);
+    if (lead[byte]) continue;
+    if (IsCharUpperA(lower[byte])) CharLowerBuffA(&lower[byte], 1);
+    if (IsCharLowerA(upper[byte])) CharUpperBuffA(&upper[byte], 1);
+    // A letter whose other case the code page lacks stays as it is.
+    if (!IsCharLowerA(lower[byte])) lower[byte] = static_cast<char>(byte);
+    if (!IsCharUpperA(upper[byte])) upper[byte] = static_cast<char>(byte);
+  }
+}
+
+const AnsiCodePage& GetAnsiCodePage() {
+  static const AnsiCodePage code_page;
+  return code_page;
+}
+
 bool IsAscii(std::string_view text) {
   unsigned bits = 0;
   for (const char ch : text) bits |= Byte(ch);
   return bits < 0x80;
 }
 
-bool IsLeadByte(char byte) { return Ansi().lead[Byte(byte)]; }
+bool IsLeadByte(char byte) { return GetAnsiCodePage().lead[Byte(byte)]; }
 
 std::size_t CharLength(std::string_view text, std::size_t index) {
   return index + 1 < text.size() && IsLeadByte(text[index]) ? 2 : 1;
@@ -91,12 +83,12 @@ std::string_view CutToLength(std::string_view text, std::size_t limit) {
   return EndsWithLeadByte(text) ? text.substr(0, limit - 1) : text;
 }
 
-char ToLower(char single_byte) { return Ansi().lower[Byte(single_byte)]; }
-void MakeLower(std::span<char> text) { ChangeCase(text, Ansi().lower, CharLowerBuffA); }
-void MakeUpper(std::span<char> text) { ChangeCase(text, Ansi().upper, CharUpperBuffA); }
+char ToLower(char single_byte) { return GetAnsiCodePage().lower[Byte(single_byte)]; }
+void MakeLower(std::span<char> text) { ChangeCase(text, GetAnsiCodePage().lower, CharLowerBuffA); }
+void MakeUpper(std::span<char> text) { ChangeCase(text, GetAnsiCodePage().upper, CharUpperBuffA); }
 
 int CompareText(std::string_view a, std::string_view b, Case letter_case) {
-  const CodePage& ansi = Ansi();
+  const AnsiCodePage& ansi = GetAnsiCodePage();
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
@@ -112,7 +104,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::size_t FindChar(std::string_view text, char ch, std::size_t from) {
-  if (!Ansi().double_byte) return text.find(ch, from);
+  if (!GetAnsiCodePage().double_byte) return text.find(ch, from);
   for (std::size_t i = from; i < text.size(); i += CharLength(text, i)) {
     if (text[i] == ch) return i;
   }
@@ -128,7 +120,7 @@ std::size_t FindLastChar(std::string_view text, char ch) {
 
 std::size_t FindText(std::string_view text, std::string_view part, Case letter_case,
                      std::size_t from) {
-  if (letter_case == Case::kMatch && !Ansi().double_byte) return text.find(part, from);
+  if (letter_case == Case::kMatch && !GetAnsiCodePage().double_byte) return text.find(part, from);
   for (std::size_t i = from; i + part.size() <= text.size(); i += CharLength(text, i)) {
     if (CompareText(text.substr(i, part.size()), part, letter_case) == 0) return i;
   }

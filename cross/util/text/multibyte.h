@@ -2,6 +2,7 @@
 // step, so its trail byte is never taken for a backslash or a letter.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -10,6 +11,18 @@ enum class Case { kMatch, kIgnore };
 enum class Affix { kPrefix, kSuffix };
 
 inline constexpr std::size_t kNotFound = std::string_view::npos;
+
+// What Windows says about each byte of the ANSI code page, asked once: a process never changes
+// its code page. For loops over many characters; the functions below read the same tables.
+struct AnsiCodePage {
+  AnsiCodePage();
+
+  bool double_byte = false;
+  std::array<bool, 256> lead{};
+  std::array<char, 256> lower{};
+  std::array<char, 256> upper{};
+};
+const AnsiCodePage& GetAnsiCodePage();
 
 bool IsAscii(std::string_view text);
 bool IsLeadByte(char byte);

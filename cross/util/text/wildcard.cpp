@@ -2,9 +2,19 @@
 
 namespace {
 
+constexpr unsigned Byte(char ch) { return static_cast<unsigned char>(ch); }
+
+// Reads the code page's tables directly: a scan matches every name it meets, so the steps here
+// run more often than anything else in it.
 class Matcher {
  public:
-  Matcher(std::string_view pattern, Case letter_case) : pattern_(pattern), case_(letter_case) {}
+  Matcher(std::string_view pattern, Case letter_case)
+      : pattern_(pattern), case_(letter_case), code_page_(GetAnsiCodePage()) {}
+
+  // The bytes, 1 or 2, of the character at `index`.
+  std::size_t Length(std::string_view text, std::size_t index) const {
+    return index + 1 < text.size() && code_page_.lead[Byte(text[index])] ? 2 : 1;
+  }
 
   // Matches the pattern's element at `index`, which is no asterisk, against one character.
   // Returns the index after the element, or kNotFound.
@@ -12,18 +22,22 @@ class Matcher {
     if (pattern_[index] == '?') return index + 1;
     if (pattern_[index] == '[') return MatchSet(index + 1, ch);
     const std::string_view literal = CharAt(index);
-    // Most characters are single bytes, which the case table alone compares.
-    if (literal.size() == 1 && ch.size() == 1) {
-      const bool same =
-          case_ == Case::kIgnore ? ToLower(literal[0]) == ToLower(ch[0]) : literal[0] == ch[0];
-      return same ? index + 1 : kNotFound;
-    }
-    return CompareText(literal, ch, case_) == 0 ? index + literal.size() : kNotFound;
+    return Equal(literal, ch) ? index + literal.size() : kNotFound;
   }
 
  private:
+  // Single bytes compare through the case table, as CompareText compares them.
+  bool Equal(std::string_view literal, std::string_view ch) const {
+    if (literal.size() == 1 && ch.size() == 1) {
+      return case_ == Case::kIgnore
+                 ? code_page_.lower[Byte(literal[0])] == code_page_.lower[Byte(ch[0])]
+                 : literal[0] == ch[0];
+    }
+    return CompareText(literal, ch, case_) == 0;
+  }
+
   std::string_view CharAt(std::size_t index) const {
-    return pattern_.substr(index, CharLength(pattern_, index));
+    return pattern_.substr(index, Length(pattern_, index));
   }
 
   std::size_t MatchSet(std::size_t index, std::string_view ch) const {
@@ -43,6 +57,7 @@ class Matcher {
 
   std::string_view pattern_;
   Case case_;
+  const AnsiCodePage& code_page_;
 };
 
 }  // namespace
@@ -66,13 +81,13 @@ bool QxWildcardMatch(std::string_view text, std::string_view pattern, Case lette
       continue;
     }
     if (in_pattern < pattern.size() && in_text < text.size()) {
-      const std::string_view ch = text.substr(in_text, CharLength(text, in_text));
+      const std::string_view ch = text.substr(in_text, matcher.Length(text, in_text));
       in_pattern = matcher.MatchOne(in_pattern, ch);
       in_text += ch.size();
       if (in_pattern != kNotFound) continue;
     }
     if (after_star == kNotFound || star_end == text.size()) return false;
-    star_end += CharLength(text, star_end);
+    star_end += matcher.Length(text, star_end);
     in_text = star_end;
     in_pattern = after_star;
     if (captures) captures->back() = text.substr(star_start, star_end - star_start);

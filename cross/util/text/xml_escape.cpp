@@ -27,6 +27,13 @@ void AppendEscapedXml(std::string& out, std::string_view text, ControlCharacters
   out.append(text.substr(copied));
 }
 
+bool NeedsXmlEscape(std::string_view text, ControlCharacters controls) {
+  for (const char ch : text) {
+    if (Replacement(ch, controls)) return true;
+  }
+  return false;
+}
+
 QxStr QxEscapeXmlText(std::string_view text) {
   std::string escaped;
   AppendEscapedXml(escaped, text);

@@ -19,6 +19,9 @@ enum class ControlCharacters { kDrop, kKeep };
 void AppendEscapedXml(std::string& out, std::string_view text,
                       ControlCharacters controls = ControlCharacters::kDrop);
 
+// True when the escaping above would change the text.
+bool NeedsXmlEscape(std::string_view text, ControlCharacters controls = ControlCharacters::kDrop);
+
 QxStr QxEscapeXmlText(std::string_view text);
 // For a text that goes to a script rather than into a file: the entities alone.
 QxStr QxEscapeXmlEntities(std::string_view text);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "cross/util/text/converted_text.h"
+#include "cross/util/text/multibyte.h"
 #include "cross/util/xml/xml_error.h"
 #include "cross/util/xml/xml_text.h"
 #include "cross/util/xml/xml_writer.h"
@@ -14,11 +15,20 @@ using QwConvertedText::Utf8FromAnsi;
 // The level of indentation at which an element's own XML text starts.
 constexpr int kXmlFragmentLevel = 3;
 
-std::string StoredForm(std::string_view text) {
+// The tree's UTF-8 form of an ANSI text, in `converted` unless it is plain ASCII, which reads the
+// same in both: a large report is mostly that, and is stored without a copy on the way.
+std::string_view Stored(std::string_view text, std::string& converted) {
+  if (IsAscii(text)) return text;
+  converted = Utf8FromAnsi(text);
+  return converted;
+}
+
+// The same for an element's text, which may be UTF-8 already behind its marker.
+std::string_view StoredForm(std::string_view text, std::string& converted) {
   if (text.size() > kUnconvertedTextMarker.size() && text.starts_with(kUnconvertedTextMarker)) {
-    return std::string(text.substr(kUnconvertedTextMarker.size()));
+    return text.substr(kUnconvertedTextMarker.size());
   }
-  return Utf8FromAnsi(text);
+  return Stored(text, converted);
 }
 
 }  // namespace
@@ -39,14 +49,16 @@ QwXMLNodeEnum QwXMLNode::EnumNodes() const { return QwXMLNodeEnum(element_); }
 
 std::optional<QxStr> QwXMLNode::QueryAttribute(std::string_view name) const {
   if (!element_) return std::nullopt;
-  const QwXMLAttrRecord* const attribute = FindAttribute(element_, Utf8FromAnsi(name));
+  std::string converted;
+  const QwXMLAttrRecord* const attribute = FindAttribute(element_, Stored(name, converted));
   if (!attribute || !attribute->value) return std::nullopt;
   return QwXMLExpandProviderId(AnsiFromStored(attribute->value));
 }
 
 bool QwXMLNode::FindChildren(std::string_view name, QwXMLNodeList& list) const {
   if (!element_) return false;
-  const std::string wanted = Utf8FromAnsi(name);
+  std::string converted;
+  const std::string_view wanted = Stored(name, converted);
   std::vector<QwXMLNodeRecord*> found;
   try {
     for (QwXMLNodeRecord* child = element_->first_child; child; child = child->next) {
@@ -80,14 +92,16 @@ QwXMLNode QwXMLNode::AddChildWithText(std::string_view name, std::string_view te
 
 QwXMLNode QwXMLNode::AddChild(std::string_view name) {
   if (!element_) return {};
-  QwXMLNodeRecord* const child = element_->document->NewElement(Utf8FromAnsi(name));
+  std::string converted;
+  QwXMLNodeRecord* const child = element_->document->NewElement(Stored(name, converted));
   if (child) AppendChild(element_, child);
   return QwXMLNode(child);
 }
 
 bool QwXMLNode::SetName(std::string_view name) {
   if (!element_) return false;
-  const char* const interned = element_->document->InternName(Utf8FromAnsi(name));
+  std::string converted;
+  const char* const interned = element_->document->InternName(Stored(name, converted));
   if (!interned) return false;
   element_->name = interned;
   return true;
@@ -95,7 +109,8 @@ bool QwXMLNode::SetName(std::string_view name) {
 
 bool QwXMLNode::SetText(std::string_view text, XmlText form) {
   if (!element_) return false;
-  char* const copy = element_->document->CopyText(StoredForm(text));
+  std::string converted;
+  char* const copy = element_->document->CopyText(StoredForm(text, converted));
   if (!copy) return false;
   element_->document->FreeText(element_->text);
   element_->text = copy;
@@ -113,7 +128,8 @@ bool QwXMLNode::Delete() {
 
 bool QwXMLNode::DeleteChildren(std::string_view name) {
   if (!element_) return false;
-  const std::string wanted = Utf8FromAnsi(name);
+  std::string converted;
+  const std::string_view wanted = Stored(name, converted);
   for (QwXMLNodeRecord* child = element_->first_child; child;) {
     QwXMLNode doomed(child);
     child = child->next;
@@ -124,9 +140,11 @@ bool QwXMLNode::DeleteChildren(std::string_view name) {
 
 QwXMLAttr QwXMLNode::SetAttribute(std::string_view name, std::string_view value) {
   if (!element_) return {};
-  const std::string stored_name = Utf8FromAnsi(name);
+  std::string converted_name;
+  std::string converted_value;
+  const std::string_view stored_name = Stored(name, converted_name);
   QwXMLAttrRecord* const attribute =
-      element_->document->NewAttribute(stored_name, Utf8FromAnsi(value));
+      element_->document->NewAttribute(stored_name, Stored(value, converted_value));
   if (!attribute) return {};
   if (QwXMLAttrRecord* const old = FindAttribute(element_, stored_name)) {
     ReplaceAttribute(element_, old, attribute);
@@ -139,7 +157,8 @@ QwXMLAttr QwXMLNode::SetAttribute(std::string_view name, std::string_view value)
 
 bool QwXMLNode::RemoveAttribute(std::string_view name) {
   if (!element_) return false;
-  if (QwXMLAttrRecord* const attribute = FindAttribute(element_, Utf8FromAnsi(name))) {
+  std::string converted;
+  if (QwXMLAttrRecord* const attribute = FindAttribute(element_, Stored(name, converted))) {
     UnlinkAttribute(element_, attribute);
     element_->document->FreeAttribute(attribute);
   }

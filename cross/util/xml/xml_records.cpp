@@ -5,6 +5,13 @@
 
 #include "cross/util/xml/xml_error.h"
 
+namespace {
+
+// Records cut from one block of the heap.
+constexpr std::size_t kRecordsPerBlock = 256;
+
+}  // namespace
+
 std::unique_ptr<QwXMLDocument> QwXMLDocument::Create() {
   // A tree belongs to one thread at a time, so its heap needs no lock.
   const HANDLE heap = HeapCreate(HEAP_NO_SERIALIZE, 0, 0);
@@ -22,17 +29,41 @@ std::unique_ptr<QwXMLDocument> QwXMLDocument::Create() {
 
 QwXMLDocument::~QwXMLDocument() { HeapDestroy(heap_); }
 
-void* QwXMLDocument::Allocate(std::size_t size, DWORD flags) {
-  void* const block = HeapAlloc(heap_, flags, size);
+void* QwXMLDocument::Allocate(std::size_t size) {
+  void* const block = HeapAlloc(heap_, 0, size);
   if (!block) QwXMLSetError(kXmlOutOfMemory);
   return block;
+}
+
+template <typename Record>
+Record* QwXMLDocument::NewRecord(RecordStore<Record>& store) {
+  Record* record = store.freed;
+  if (record) {
+    std::memcpy(&store.freed, record, sizeof store.freed);
+  } else {
+    if (store.next == store.end) {
+      auto* const block = static_cast<Record*>(Allocate(kRecordsPerBlock * sizeof(Record)));
+      if (!block) return nullptr;
+      store.next = block;
+      store.end = block + kRecordsPerBlock;
+    }
+    record = store.next++;
+  }
+  std::memset(record, 0, sizeof(Record));
+  return record;
+}
+
+template <typename Record>
+void QwXMLDocument::FreeRecord(RecordStore<Record>& store, Record* record) {
+  static_assert(sizeof(Record) >= sizeof(Record*));
+  std::memcpy(record, &store.freed, sizeof store.freed);
+  store.freed = record;
 }
 
 QwXMLNodeRecord* QwXMLDocument::NewElement(std::string_view name) {
   const char* const interned = InternName(name);
   if (!interned) return nullptr;
-  auto* const element =
-      static_cast<QwXMLNodeRecord*>(Allocate(sizeof(QwXMLNodeRecord), HEAP_ZERO_MEMORY));
+  auto* const element = NewRecord(elements_);
   if (!element) return nullptr;
   element->document = this;
   element->name = interned;
@@ -44,8 +75,7 @@ QwXMLAttrRecord* QwXMLDocument::NewAttribute(std::string_view name, std::string_
   if (!interned) return nullptr;
   char* const copy = CopyText(value);
   if (!copy) return nullptr;
-  auto* const attribute =
-      static_cast<QwXMLAttrRecord*>(Allocate(sizeof(QwXMLAttrRecord), HEAP_ZERO_MEMORY));
+  auto* const attribute = NewRecord(attributes_);
   if (!attribute) {
     FreeText(copy);
     return nullptr;
@@ -69,7 +99,7 @@ const char* QwXMLDocument::InternName(std::string_view name) {
 }
 
 char* QwXMLDocument::CopyText(std::string_view text) {
-  auto* const copy = static_cast<char*>(Allocate(text.size() + 1, 0));
+  auto* const copy = static_cast<char*>(Allocate(text.size() + 1));
   if (copy) {
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
@@ -83,7 +113,7 @@ void QwXMLDocument::FreeText(char* text) {
 
 void QwXMLDocument::FreeAttribute(QwXMLAttrRecord* attribute) {
   FreeText(attribute->value);
-  HeapFree(heap_, 0, attribute);
+  FreeRecord(attributes_, attribute);
 }
 
 void QwXMLDocument::FreeElement(QwXMLNodeRecord* element) {
@@ -93,20 +123,20 @@ void QwXMLDocument::FreeElement(QwXMLNodeRecord* element) {
     if (node == element) break;
     QwXMLNodeRecord* const parent = node->parent;
     parent->first_child = node->next;
-    FreeRecord(node);
+    FreeElementRecord(node);
     node = parent;
   }
-  FreeRecord(element);
+  FreeElementRecord(element);
 }
 
-void QwXMLDocument::FreeRecord(QwXMLNodeRecord* element) {
+void QwXMLDocument::FreeElementRecord(QwXMLNodeRecord* element) {
   FreeText(element->text);
   for (QwXMLAttrRecord* attribute = element->attributes.first; attribute;) {
     QwXMLAttrRecord* const next = attribute->next;
     FreeAttribute(attribute);
     attribute = next;
   }
-  HeapFree(heap_, 0, element);
+  FreeRecord(elements_, element);
 }
 
 void AppendChild(QwXMLNodeRecord* parent, QwXMLNodeRecord* child) {

@@ -41,9 +41,10 @@ struct QwXMLNodeRecord {
 };
 
 // Owns every record of one document in a heap of its own, so that a whole tree goes at once and a
-// report of many elements pays no lock per allocation. Element and attribute names repeat
-// throughout a report, so each is kept once. The allocating members record XML error 1 and return
-// null when memory runs out.
+// report of many elements pays no lock per allocation. Element and attribute records are many and
+// of two sizes, so they are cut from larger blocks, and a freed one serves the next of its kind.
+// Element and attribute names repeat throughout a report, so each is kept once. The allocating
+// members record XML error 1 and return null when memory runs out.
 class QwXMLDocument {
  public:
   // Null when there is no memory for it.
@@ -67,11 +68,26 @@ class QwXMLDocument {
   QwXMLNodeRecord* root = nullptr;
 
  private:
+  // The records of one kind: the rest of the block they are cut from, and those freed since.
+  template <typename Record>
+  struct RecordStore {
+    Record* next = nullptr;
+    Record* end = nullptr;
+    Record* freed = nullptr;  // Linked through their first pointer.
+  };
+
   explicit QwXMLDocument(HANDLE heap) : heap_(heap) {}
-  void* Allocate(std::size_t size, DWORD flags);
-  void FreeRecord(QwXMLNodeRecord* element);
+  void* Allocate(std::size_t size);
+  // Zeroed.
+  template <typename Record>
+  Record* NewRecord(RecordStore<Record>& store);
+  template <typename Record>
+  static void FreeRecord(RecordStore<Record>& store, Record* record);
+  void FreeElementRecord(QwXMLNodeRecord* element);
 
   HANDLE heap_;
+  RecordStore<QwXMLNodeRecord> elements_;
+  RecordStore<QwXMLAttrRecord> attributes_;
   std::unordered_set<std::string_view> names_;
 };
 

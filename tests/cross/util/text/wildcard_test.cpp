@@ -19,6 +19,9 @@ TEST(Wildcard, Matches) {
     EXPECT_EQ(QxWildcardMatch(text, pattern, Case::kMatch), matches) << text << " ~ " << pattern;
   }
   EXPECT_TRUE(QxStr("A.TXT").MatchNoCase("[a-c].t*"));
+  // Letters beyond ASCII follow the code page's case, "\xC9" and "\xE9" being "E" and "e" acute.
+  EXPECT_TRUE(QxStr("\xC9T\xC9").MatchNoCase("\xE9t?"));
+  EXPECT_FALSE(QxStr("\xC9T\xC9").Match("\xE9t?"));
 }
 
 TEST(Wildcard, CapturesTheShortestTexts) {
