@@ -39,7 +39,10 @@ struct CabinetEntry {
 };
 
 constexpr std::uint16_t kContinuedToNext = 0xFFFE;
+constexpr std::uint16_t kPreviousCabinetFlag = 1;
 constexpr std::uint16_t kNextCabinetFlag = 2;
+constexpr std::size_t kFolderCountOffset = 26;
+constexpr std::size_t kFlagsOffset = 30;
 
 // A cabinet with one uncompressed folder in a single data block, built by hand from the published
 // format: nothing on this machine makes cabinets apart from the writer under test. A continued
@@ -226,11 +229,16 @@ TEST_F(Archive, ADamagedCabinetLeavesTheOutputAlone) {
   const std::string whole = StoredCabinet({{"file.txt", SampleText(3000, 4)}});
   std::string bad_block = whole;
   bad_block[whole.size() - 3000 - 2] = 0x7F;  // uncompressed size of the data block
+  // A header that holds no folder and says the cabinet continues another, without naming it.
+  std::string no_folder = whole;
+  no_folder[kFolderCountOffset] = 0;
+  no_folder[kFlagsOffset] = kPreviousCabinetFlag;
   const std::string damaged[] = {
       whole.substr(0, whole.size() - 100),
       whole.substr(0, 40),
       bad_block,
       StoredCabinet({{"file.txt", "here"}, {"rest.txt", "continues"}}, /*continued=*/true),
+      no_folder,
   };
   for (const std::string& cabinet : damaged) {
     folder_.Write("damaged.cab", cabinet);
