@@ -1,6 +1,7 @@
 #include "cross/util/archive/archive.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cross/util/diagnostics/error_list.h"
@@ -114,7 +115,28 @@ std::vector<QxStr> ScratchFiles() {
   return names;
 }
 
+// The temporary folder of the Windows installation is shared with the test programs that run
+// beside this one, so while this lives it is a folder of the test's own.
+class PrivateTemporaryFolder {
+ public:
+  explicit PrivateTemporaryFolder(const TestFolder& folder) {
+    char saved[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA(kName, saved, MAX_PATH);
+    if (length && length < MAX_PATH) saved_ = saved;
+    folder.Write("temp\\placeholder", "");
+    SetEnvironmentVariableA(kName, folder.Path("temp").c_str());
+  }
+  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+  ~PrivateTemporaryFolder() { SetEnvironmentVariableA(kName, saved_ ? saved_->c_str() : nullptr); }
+
+ private:
+  static constexpr char kName[] = "TMP";
+  std::optional<QxStr> saved_;
+};
+
 TEST_F(Archive, PacksAFileThatAnotherReaderExpands) {
+  const TestFolder temporary;
+  const PrivateTemporaryFolder private_temporary(temporary);
   const std::vector<QxStr> scratch = ScratchFiles();
   const std::string text = SampleText(200000, 1);
   const QxStr source = folder_.Write("report.xml", text);
