@@ -249,10 +249,14 @@ void ReadBzip2(const std::string& input, FuzzScratch& scratch) {
 
 std::vector<FuzzReader> FileReaders() {
   return {
-      {"issue_file", IssueSamples, ReadIssue},     {"view_spec", ViewSpecSamples, ReadViewSpec},
-      {"template", TemplateSamples, ReadTemplate}, {"kv_file", KvSamples, ReadKv},
-      {"table_file", TableSamples, ReadTable},     {"item_list", ItemListSamples, ReadItemList},
-      {"executable", ExeSamples, ReadExe},         {"cabinet", CabinetSamples, ReadCabinet},
-      {"bzip2", Bzip2Samples, ReadBzip2},
+      {"issue_file", true, IssueSamples, ReadIssue},
+      {"view_spec", true, ViewSpecSamples, ReadViewSpec},
+      {"template", true, TemplateSamples, ReadTemplate},
+      {"kv_file", false, KvSamples, ReadKv},
+      {"table_file", false, TableSamples, ReadTable},
+      {"item_list", false, ItemListSamples, ReadItemList},
+      {"executable", false, ExeSamples, ReadExe},
+      {"cabinet", false, CabinetSamples, ReadCabinet},
+      {"bzip2", false, Bzip2Samples, ReadBzip2},
   };
 }

@@ -36,19 +36,29 @@ std::size_t Length(FuzzRandom& random) {
   return random.OneIn(8) ? 1 + random.Below(512) : 1 + random.Below(8);
 }
 
+// Half of the bytes are printable, so that a text stays text more often.
+char Byte(FuzzRandom& random) {
+  return static_cast<char>(random.OneIn(2) ? ' ' + random.Below(95) : random.Next());
+}
+
+// Where a markup element may begin: at a "<", or anywhere when there is none.
+std::size_t ElementStart(FuzzRandom& random, const std::string& input) {
+  const std::size_t at = input.find('<', Position(random, input));
+  return at == std::string::npos ? input.rfind('<') : at;
+}
+
 void Mutate(FuzzRandom& random, std::string& input, const std::vector<std::string>& samples) {
-  switch (random.Below(10)) {
+  switch (random.Below(11)) {
     case 0:  // a bit flipped
       if (!input.empty())
         input[random.Below(input.size())] ^= static_cast<char>(1 << random.Below(8));
       break;
     case 1:  // a byte replaced
-      if (!input.empty()) input[random.Below(input.size())] = static_cast<char>(random.Next());
+      if (!input.empty()) input[random.Below(input.size())] = Byte(random);
       break;
     case 2:  // bytes inserted
       for (std::size_t count = Length(random), at = Position(random, input); count; --count) {
-        input.insert(input.begin() + static_cast<std::ptrdiff_t>(at),
-                     static_cast<char>(random.Next()));
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), Byte(random));
       }
       break;
     case 3: {  // bytes deleted
@@ -99,11 +109,108 @@ void Mutate(FuzzRandom& random, std::string& input, const std::vector<std::strin
       }
       break;
     }
+    case 9: {  // markup from a "<" to a later ">" copied to before another "<"
+      const std::size_t from = ElementStart(random, input);
+      if (from == std::string::npos) break;
+      std::size_t to = from;
+      for (std::size_t count = 1 + random.Below(8); count && to != std::string::npos; --count) {
+        to = input.find('>', to + 1);
+      }
+      if (to == std::string::npos) to = input.size() - 1;
+      const std::string element = input.substr(from, to - from + 1);
+      input.insert(ElementStart(random, input), element);
+      break;
+    }
     default:  // cut short
       input.resize(Position(random, input));
       break;
   }
   if (input.size() > kMaxInputSize) input.resize(kMaxInputSize);
+}
+
+// Whether the position is in a text or an attribute value of the markup, where a character that
+// no markup needs leaves the document well-formed.
+bool InValue(const std::string& input, std::size_t at) {
+  bool in_tag = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    const char c = input[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (in_tag) {
+      if (c == '"' || c == '\'') quote = c;
+      if (c == '>') in_tag = false;
+    } else if (c == '<') {
+      in_tag = true;
+    }
+  }
+  return !in_tag || quote;
+}
+
+char ValueByte(FuzzRandom& random) {
+  constexpr std::string_view kMarkup = "<>&\"'";
+  char c;
+  do c = static_cast<char>(' ' + random.Below(95));
+  while (kMarkup.find(c) != std::string_view::npos);
+  return c;
+}
+
+// The end of the element that begins at the position, after its end tag; none when it is not
+// closed.
+std::size_t ElementEnd(const std::string& input, std::size_t from) {
+  int depth = 0;
+  for (std::size_t at = from; (at = input.find('<', at)) != std::string::npos;) {
+    const std::size_t close = input.find('>', at);
+    if (close == std::string::npos) return close;
+    if (input[at + 1] == '/') {
+      --depth;
+    } else if (input[at + 1] != '?' && input[at + 1] != '!' && input[close - 1] != '/') {
+      ++depth;
+    }
+    at = close + 1;
+    if (depth <= 0) return at;
+  }
+  return std::string::npos;
+}
+
+// A change that keeps markup well-formed: characters changed, added or taken in a text or an
+// attribute value, or a whole element copied before another.
+void MutateValues(FuzzRandom& random, std::string& input) {
+  std::size_t at = Position(random, input);
+  for (int tries = 0; tries < 8 && !InValue(input, at); ++tries) at = Position(random, input);
+  if (!InValue(input, at)) return;
+  switch (random.Below(5)) {
+    case 0:
+      if (at < input.size() &&
+          std::string_view("<>&\"'").find(input[at]) == std::string_view::npos) {
+        input[at] = ValueByte(random);
+      }
+      break;
+    case 1:
+      for (std::size_t count = Length(random); count; --count)
+        input.insert(at, 1, ValueByte(random));
+      break;
+    case 2:
+      while (at < input.size() && input[at] != '<' && input[at] != '"' && input[at] != '\'' &&
+             input[at] != '&' && !random.OneIn(6)) {
+        input.erase(at, 1);
+      }
+      break;
+    case 3:
+      input.insert(at, random.OneIn(4) ? 1 + random.Below(5000) : Length(random),
+                   ValueByte(random));
+      break;
+    default: {
+      const std::size_t from = ElementStart(random, input);
+      if (from == std::string::npos || input.compare(from, 2, "</") == 0) break;
+      const std::size_t end = ElementEnd(input, from);
+      if (end == std::string::npos) break;
+      const std::string element = input.substr(from, end - from);
+      const std::size_t to = ElementStart(random, input);
+      input.insert(to, element);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -116,12 +223,21 @@ std::uint64_t FuzzRandom::Next() {
 }
 
 std::string MakeFuzzInput(std::string_view reader, std::uint32_t seed,
-                          const std::vector<std::string>& samples) {
+                          const std::vector<std::string>& samples, bool markup) {
   FuzzRandom random(HashName(reader) ^ seed);
   std::string input = samples[random.Below(samples.size())];
   if (random.OneIn(32)) return input;
+  // Half of the markup stays well-formed, to reach what reads the document past its parser.
+  const bool well_formed = markup && random.OneIn(2);
   // Mostly one to four changes, at times many.
   const std::size_t changes = random.OneIn(8) ? 1 + random.Below(32) : 1 + random.Below(4);
-  for (std::size_t i = 0; i < changes; ++i) Mutate(random, input, samples);
+  for (std::size_t i = 0; i < changes; ++i) {
+    if (well_formed) {
+      MutateValues(random, input);
+      if (input.size() > kMaxInputSize) input.resize(kMaxInputSize);
+    } else {
+      Mutate(random, input, samples);
+    }
+  }
   return input;
 }

@@ -22,7 +22,8 @@ class FuzzRandom {
 };
 
 // The input of that seed for the reader of that name: one of the samples, now and then as it is,
-// mostly after a few bit flips, byte inserts, deletions, duplications, splices with another
-// sample, and interesting values.
+// mostly after a few bit flips, byte inserts, deletions, duplications of a stretch or of markup,
+// splices with another sample, and interesting values. Half of the inputs of a reader of markup
+// take only changes that keep it well-formed.
 std::string MakeFuzzInput(std::string_view reader, std::uint32_t seed,
-                          const std::vector<std::string>& samples);
+                          const std::vector<std::string>& samples, bool markup);

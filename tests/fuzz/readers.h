@@ -24,6 +24,7 @@ struct FuzzScratch {
 
 struct FuzzReader {
   std::string_view name;
+  bool markup;  // whether the input is XML
   std::vector<std::string> (*samples)(const FuzzScratch& scratch);
   // Reads the input; a fault is a crash, a hang, a trap, or an exception that leaves it.
   void (*read)(const std::string& input, FuzzScratch& scratch);

@@ -126,9 +126,9 @@ void ReadCommandLine(const std::string& input, FuzzScratch&) {
 
 std::vector<FuzzReader> TextReaders() {
   return {
-      {"reg_item", RegItemSamples, ReadRegItem},
-      {"stored_secret", SecretSamples, ReadSecret},
-      {"url", UrlSamples, ReadUrl},
-      {"command_line", CommandLineSamples, ReadCommandLine},
+      {"reg_item", false, RegItemSamples, ReadRegItem},
+      {"stored_secret", false, SecretSamples, ReadSecret},
+      {"url", false, UrlSamples, ReadUrl},
+      {"command_line", false, CommandLineSamples, ReadCommandLine},
   };
 }

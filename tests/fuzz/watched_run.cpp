@@ -158,7 +158,7 @@ std::vector<FuzzTally> RunWatched(std::span<const FuzzReader* const> readers, st
 
 int ReadOne(const FuzzReader& reader, FuzzScratch& scratch, const std::vector<std::string>& samples,
             std::uint32_t seed) {
-  const std::string input = MakeFuzzInput(reader.name, seed, samples);
+  const std::string input = MakeFuzzInput(reader.name, seed, samples, reader.markup);
   const char* fault = nullptr;
   std::string what;
   try {
