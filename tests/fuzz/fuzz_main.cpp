@@ -1,9 +1,10 @@
 // The fuzzing driver: seeded mutations of valid samples, fed to each reader of outside input.
 //
-//   fuzz [--reader NAME] [--seed N] [--count N] [--jobs N]
+//   fuzz [--reader NAME] [--seed FIRST] [--count N] [--jobs J]
 //
-// Reads seeds N, N + 1... (from 1, 300 of them) for every reader or the one named, each reader's
-// inputs in a watched child. With --seed and no --count, reads that one input here, as a replay.
+// Reads the inputs of N seeds (300) from FIRST (1) on, for every reader or the one named, each
+// reader's inputs in a watched child, J children at a time. With --seed and no --count, reads that
+// one input here, as a replay.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@ namespace {
 constexpr std::uint32_t kDefaultCount = 300;
 
 int Usage() {
-  std::printf("usage: fuzz [--reader NAME] [--seed N] [--count N] [--jobs N]\nreaders:");
+  std::printf("usage: fuzz [--reader NAME] [--seed FIRST] [--count N] [--jobs J]\nreaders:");
   for (const FuzzReader& reader : FuzzReaders()) {
     std::printf(" %.*s", static_cast<int>(reader.name.size()), reader.name.data());
   }
