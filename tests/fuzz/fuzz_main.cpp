@@ -102,13 +102,9 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
   std::uint32_t faults = 0;
-  for (std::size_t i = 0; i < readers.size(); ++i) {
-    std::printf("%-14.*s %8lu inputs %8.1f s %6lu faults\n",
-                static_cast<int>(readers[i]->name.size()), readers[i]->name.data(),
-                static_cast<unsigned long>(tallies[i].inputs), tallies[i].seconds,
-                static_cast<unsigned long>(tallies[i].faults));
-    faults += tallies[i].faults;
-  }
-  std::printf("%.1f s, %lu faults\n", elapsed.count(), static_cast<unsigned long>(faults));
+  std::uint32_t inputs = 0;
+  for (const FuzzTally& tally : tallies) inputs += tally.inputs, faults += tally.faults;
+  std::printf("%lu inputs in %.1f s, %lu faults\n", static_cast<unsigned long>(inputs),
+              elapsed.count(), static_cast<unsigned long>(faults));
   return faults ? 1 : 0;
 }

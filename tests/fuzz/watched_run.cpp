@@ -49,6 +49,11 @@ class Watched {
     if (!process_) {
       if (next_ >= end_) {
         tally_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        std::printf("%-14.*s %8lu inputs %8.1f s %6lu faults\n",
+                    static_cast<int>(reader_.name.size()), reader_.name.data(),
+                    static_cast<unsigned long>(tally_.inputs), tally_.seconds,
+                    static_cast<unsigned long>(tally_.faults));
+        std::fflush(stdout);
         return false;
       }
       Start();

@@ -18,7 +18,8 @@ struct FuzzTally {
 };
 
 // The seeds [first, first + count) of each reader, up to `jobs` children at a time. Each fault
-// is printed with its reader and seed as it is found; the tallies come in the readers' order.
+// is printed with its reader and seed as it is found, and each reader's tally when it is done;
+// the tallies come back in the readers' order.
 std::vector<FuzzTally> RunWatched(std::span<const FuzzReader* const> readers, std::uint32_t first,
                                   std::uint32_t count, unsigned jobs);
 
