@@ -147,11 +147,13 @@ bool InValue(const std::string& input, std::size_t at) {
   return !in_tag || quote;
 }
 
+bool IsMarkup(char c) { return std::string_view("<>&\"'").find(c) != std::string_view::npos; }
+
+// A printable character that no markup needs.
 char ValueByte(FuzzRandom& random) {
-  constexpr std::string_view kMarkup = "<>&\"'";
   char c;
   do c = static_cast<char>(' ' + random.Below(95));
-  while (kMarkup.find(c) != std::string_view::npos);
+  while (IsMarkup(c));
   return c;
 }
 
@@ -180,27 +182,24 @@ void MutateValues(FuzzRandom& random, std::string& input) {
   for (int tries = 0; tries < 8 && !InValue(input, at); ++tries) at = Position(random, input);
   if (!InValue(input, at)) return;
   switch (random.Below(5)) {
-    case 0:
-      if (at < input.size() &&
-          std::string_view("<>&\"'").find(input[at]) == std::string_view::npos) {
-        input[at] = ValueByte(random);
+    case 0:  // a character replaced
+      if (at < input.size() && !IsMarkup(input[at])) input[at] = ValueByte(random);
+      break;
+    case 1:  // characters inserted
+      for (std::size_t count = Length(random); count; --count) {
+        input.insert(at, 1, ValueByte(random));
       }
       break;
-    case 1:
-      for (std::size_t count = Length(random); count; --count)
-        input.insert(at, 1, ValueByte(random));
-      break;
-    case 2:
-      while (at < input.size() && input[at] != '<' && input[at] != '"' && input[at] != '\'' &&
-             input[at] != '&' && !random.OneIn(6)) {
+    case 2:  // characters deleted, up to what begins markup or ends a value
+      while (at < input.size() && (input[at] == '>' || !IsMarkup(input[at])) && !random.OneIn(6)) {
         input.erase(at, 1);
       }
       break;
-    case 3:
+    case 3:  // one character repeated many times
       input.insert(at, random.OneIn(4) ? 1 + random.Below(5000) : Length(random),
                    ValueByte(random));
       break;
-    default: {
+    default: {  // an element copied whole
       const std::size_t from = ElementStart(random, input);
       if (from == std::string::npos || input.compare(from, 2, "</") == 0) break;
       const std::size_t end = ElementEnd(input, from);
