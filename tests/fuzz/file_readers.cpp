@@ -179,11 +179,20 @@ void ReadItemList(const std::string& input, FuzzScratch& scratch) {
   filter.MatchRegistry("HKLM\\Software\\Vendor\\Key");
 }
 
+// A string of a version resource: UTF-16 with its terminator.
+VersionNode VersionString(std::u16string key, std::u16string text) {
+  text.push_back(u'\0');
+  return {std::move(key),
+          std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2),
+          {},
+          true};
+}
+
 std::vector<std::string> ExeSamples(const FuzzScratch&) {
   const VersionNode strings{
       u"040904b0",
       {},
-      {{u"FileVersion", "1.2.3.4", {}, true}, {u"CompanyName", "Vantrell", {}, true}},
+      {VersionString(u"FileVersion", u"1.2.3.4"), VersionString(u"CompanyName", u"Vantrell")},
   };
   const std::string version = BuildVersionResource({strings}, false);
   return {BuildImage(false, version).bytes, BuildImage(true, version).bytes,
