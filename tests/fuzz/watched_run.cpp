@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -87,6 +88,10 @@ class Watched {
     mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                       sizeof(Progress), name.c_str()));
     progress_ = MapProgress(mapping_.Get());
+    if (!progress_) {
+      std::printf("can't share the progress of %s: %lu\n", name.c_str(), GetLastError());
+      std::exit(2);
+    }
     progress_->current = next_;
     progress_->done = progress_->faults = 0;
     last_current_ = next_, last_done_ = 0, last_change_ = GetTickCount();
