@@ -3,6 +3,7 @@
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/qxmirel
 runtime=$cache/runtime-$(sha256sum tools/make-runtime | cut -c1-12)
+checked=build-checked
 
 announce() { echo "== $*"; }
 
@@ -36,13 +37,15 @@ prepare_runtime() {
 
 # build_targets FOLDER [TARGET...]
 build_targets() {
-  local folder=$1
+  local folder=$1 options=()
   shift
+  # The checked build has a folder of its own.
+  [[ $folder != "$checked" ]] || options=(-DQXMIREL_CHECKED=ON)
   prepare_runtime
   if [[ ! -e $folder/build.ninja ]] || ! grep -qsF "=$runtime" "$folder/CMakeCache.txt"; then
     announce "configuring $folder"
     cmake --fresh -S . -B "$folder" -G Ninja --toolchain cmake/mingw_i686.cmake \
-      -DQXMIREL_RUNTIME="$runtime" >/dev/null
+      -DQXMIREL_RUNTIME="$runtime" "${options[@]}" >/dev/null
   fi
   announce "building ${*:-the DLL}"
   cmake --build "$folder" ${1+--target "$@"}

@@ -53,6 +53,19 @@ class UniqueReader {
   HFDI reader_;
 };
 
+// Whether the cabinet is one that can be expanded alone: it holds a folder and continues no
+// other cabinet. The reader is asked only about such a cabinet, since Wine's faults on a header
+// that holds no folder and names a cabinet before it.
+bool IsWholeCabinet(HFDI reader, const QxStr& cabinet) {
+  int ignored;
+  const INT_PTR file = cab_io::Open(cabinet.c_str(), _O_BINARY | _O_RDONLY, 0, ignored);
+  if (file == -1) return false;
+  FDICABINETINFO info{};
+  const bool whole = FDIIsCabinet(reader, file, &info) && info.cFolders > 0 && !info.hasprev;
+  cab_io::Close(file, ignored);
+  return whole;
+}
+
 }  // namespace
 
 int QxCabExpandFile(const QxStr& cabinet, const QxStr& output, bool through_temporary) {
@@ -68,6 +81,7 @@ int QxCabExpandFile(const QxStr& cabinet, const QxStr& output, bool through_temp
     std::string name(cabinet.View().substr(name_start));
     std::string folder(cabinet.View().substr(0, name_start));
     std::string context(target.GetPath().View());
+    if (!IsWholeCabinet(reader.Get(), cabinet)) return 0;
     target.BeginWriting();
     if (!FDICopy(reader.Get(), name.data(), folder.data(), kNoFlags, QxCabExtNotify, nullptr,
                  context.data())) {

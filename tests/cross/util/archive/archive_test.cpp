@@ -1,6 +1,7 @@
 #include "cross/util/archive/archive.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cross/util/diagnostics/error_list.h"
@@ -39,7 +40,10 @@ struct CabinetEntry {
 };
 
 constexpr std::uint16_t kContinuedToNext = 0xFFFE;
+constexpr std::uint16_t kPreviousCabinetFlag = 1;
 constexpr std::uint16_t kNextCabinetFlag = 2;
+constexpr std::size_t kFolderCountOffset = 26;
+constexpr std::size_t kFlagsOffset = 30;
 
 // A cabinet with one uncompressed folder in a single data block, built by hand from the published
 // format: nothing on this machine makes cabinets apart from the writer under test. A continued
@@ -111,7 +115,28 @@ std::vector<QxStr> ScratchFiles() {
   return names;
 }
 
+// The temporary folder of the Windows installation is shared with the test programs that run
+// beside this one, so while this lives it is a folder of the test's own.
+class PrivateTemporaryFolder {
+ public:
+  explicit PrivateTemporaryFolder(const TestFolder& folder) {
+    char saved[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA(kName, saved, MAX_PATH);
+    if (length && length < MAX_PATH) saved_ = saved;
+    folder.Write("temp\\placeholder", "");
+    SetEnvironmentVariableA(kName, folder.Path("temp").c_str());
+  }
+  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+  ~PrivateTemporaryFolder() { SetEnvironmentVariableA(kName, saved_ ? saved_->c_str() : nullptr); }
+
+ private:
+  static constexpr char kName[] = "TMP";
+  std::optional<QxStr> saved_;
+};
+
 TEST_F(Archive, PacksAFileThatAnotherReaderExpands) {
+  const TestFolder temporary;
+  const PrivateTemporaryFolder private_temporary(temporary);
   const std::vector<QxStr> scratch = ScratchFiles();
   const std::string text = SampleText(200000, 1);
   const QxStr source = folder_.Write("report.xml", text);
@@ -226,11 +251,16 @@ TEST_F(Archive, ADamagedCabinetLeavesTheOutputAlone) {
   const std::string whole = StoredCabinet({{"file.txt", SampleText(3000, 4)}});
   std::string bad_block = whole;
   bad_block[whole.size() - 3000 - 2] = 0x7F;  // uncompressed size of the data block
+  // A header that holds no folder and says the cabinet continues another, without naming it.
+  std::string no_folder = whole;
+  no_folder[kFolderCountOffset] = 0;
+  no_folder[kFlagsOffset] = kPreviousCabinetFlag;
   const std::string damaged[] = {
       whole.substr(0, whole.size() - 100),
       whole.substr(0, 40),
       bad_block,
       StoredCabinet({{"file.txt", "here"}, {"rest.txt", "continues"}}, /*continued=*/true),
+      no_folder,
   };
   for (const std::string& cabinet : damaged) {
     folder_.Write("damaged.cab", cabinet);
