@@ -7,12 +7,10 @@
 
 #include "collect/machine/machine.h"
 #include "collect/sysinfo/data_coll_info.h"
-#include "collect/template/temp_parser.h"
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/config/context.h"
 #include "cross/util/config/machine_id.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/diagnostics/trace.h"
 #include "cross/util/net/host_names.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/converted_text.h"
@@ -290,16 +288,4 @@ std::optional<QxStr> QxGetDefaultBrowser(const QxStr& protocol) {
   QxStr answer(CutToLength(ansi, kMaxRegistryText - 1));
   CoTaskMemFree(program_id);
   return answer;
-}
-
-bool QxRunIssueTemplate(const QxStr& template_path, QxSysInfoCollection& tree,
-                        const QxStr& issue_path, const QxIssueSummary& summary) {
-  QxStr error_text;
-  const bool ran = CKlTempParser::Run(template_path, tree, summary, issue_path, error_text);
-  if (!error_text.IsEmpty()) {
-    // The template's author learns here which of its nodes failed.
-    QxTrace::TraceError(kTraceErrors, "Template '%s':\n%s", template_path.c_str(),
-                        error_text.c_str());
-  }
-  return ran;
 }

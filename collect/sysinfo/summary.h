@@ -91,8 +91,3 @@ std::optional<QxStr> BrowserFromOpenCommand(std::string_view command);
 // The program id that the shell holds as the current default for the URL protocol; none on a
 // Windows without that registration, or without an answer.
 std::optional<QxStr> QxGetDefaultBrowser(const QxStr& protocol);
-
-// Runs the template over the summary and the tree into the issue file, and packs the files that
-// the template marked for upload beside it. Why nodes failed goes to the trace.
-bool QxRunIssueTemplate(const QxStr& template_path, QxSysInfoCollection& tree,
-                        const QxStr& issue_path, const QxIssueSummary& summary);

@@ -1,9 +1,9 @@
 // The "CLASS" command: one instance of the template's own class, with the summary's fields that
 // its "SELECT" text asks for and a property for each "PROPERTY" child.
+#include "collect/sysinfo/agent_version.h"
 #include "collect/template/summary_fields.h"
 #include "collect/template/temp_parser.h"
 #include "cross/util/text/multibyte.h"
-#include "report/agent_version.h"
 
 namespace {
 

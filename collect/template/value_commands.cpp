@@ -1,5 +1,6 @@
 // Value commands: registry data, keys and patterns, the machine's devices, and values of
 // sectioned key/value files.
+#include "collect/sysinfo/device_checks.h"
 #include "collect/template/registry_reading.h"
 #include "collect/template/temp_parser.h"
 #include "cross/util/config/dir_macros.h"
@@ -11,7 +12,6 @@
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"
 #include "cross/util/text/wildcard.h"
-#include "report/device_checks.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Making a new issue report of this machine from the data-collection template.
 #include "collect/sysinfo/summary.h"
 #include "collect/sysinfo/sys_info_collection.h"
+#include "collect/template/issue_template.h"
 #include "control/caseloom/qx_caseloom.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/guid_string.h"

@@ -1,4 +1,4 @@
-#include "report/agent_version.h"
+#include "collect/sysinfo/agent_version.h"
 
 #include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"

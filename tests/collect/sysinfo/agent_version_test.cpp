@@ -1,6 +1,6 @@
-#include "report/agent_version.h"
+#include "collect/sysinfo/agent_version.h"
 
-#include "report/device_checks.h"
+#include "collect/sysinfo/device_checks.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"

@@ -1,4 +1,4 @@
-#include "report/device_checks.h"
+#include "collect/sysinfo/device_checks.h"
 
 #include "cross/util/system/win32.h"
 
