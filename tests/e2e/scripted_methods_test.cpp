@@ -242,14 +242,23 @@ QxStr UserName() {
 
 class ScriptedMethods : public testing::Test {
  protected:
-  ChildResult Run(const char* script, const std::string& arguments) {
-    ChildResult run = RunScript(QxStr("tests\\e2e\\scripts\\") + script, arguments);
+  // cscript can't include one script in another, so the printing routines that the VBScript
+  // files share are appended to a copy of each, in a folder apart from the one it works on.
+  ChildResult Run(const QxStr& script, const std::string& arguments) {
+    const QxStr scripts = SourcePath("tests\\e2e\\scripts\\");
+    std::string text = ReadFileBytes(scripts + script);
+    if (script.View().ends_with(".vbs")) text += "\r\n" + ReadFileBytes(scripts + "say.vbs");
+    const QxStr copy = copies_.Write(script, text);
+    ChildResult run =
+        RunChild(QxStr::Format("\"%s\" //nologo \"%s\" %s", SystemProgram("cscript.exe").c_str(),
+                               copy.c_str(), arguments.c_str()));
     EXPECT_EQ(run.exit_code, 0u) << run.output;
     return run;
   }
 
   const RegisteredDll dll_;
   const TestFolder folder_;
+  const TestFolder copies_;
 };
 
 TEST_F(ScriptedMethods, MakeFindMarkAndDeleteTheIssueFilesOfADataFolder) {

@@ -21,12 +21,3 @@ control.SetCurrentIssue "case-2"
 control.DeleteXMLIssueId "case-2"
 Say "DeleteXMLIssueId", "[" & control.GetCurrentIssue() & "][" & control.GetIssueFile("case-2") & "]"
 WScript.Echo "ok"
-
-' Prints a method's answer, or ends the script at the first call that failed.
-Sub Say(method, answer)
-  If Err.Number <> 0 Then
-    WScript.Echo "failed before " & method & ": " & Hex(Err.Number) & " " & Err.Description
-    WScript.Quit 1
-  End If
-  WScript.Echo method & " " & answer
-End Sub

@@ -26,19 +26,3 @@ Say "GetZKCAgentInfo", control.GetZKCAgentInfo("info", "nbt") & " " & _
                        control.GetZKCAgentInfo("dynamics", "isResident")
 Say "GetUserName", control.GetUserName()
 WScript.Echo "ok"
-
-' Prints a method's answer, or ends the script at the first call that failed.
-Sub Say(method, answer)
-  If Err.Number <> 0 Then
-    WScript.Echo "failed before " & method & ": " & Hex(Err.Number) & " " & Err.Description
-    WScript.Quit 1
-  End If
-  WScript.Echo method & " " & answer
-End Sub
-
-' Prints the error of the call before, which was meant to fail, with its description on one
-' line, and clears it.
-Sub SayError(method)
-  WScript.Echo method & " error " & Hex(Err.Number) & " " & Replace(Err.Description, vbLf, "|")
-  Err.Clear
-End Sub

@@ -13,12 +13,3 @@ sent = control.SubmitIssueEx(WScript.Arguments(0), WScript.Arguments(2))
 Say "GetLastError", sent & " " & control.GetLastError()
 Say "GetLastErrorMsg", control.GetLastErrorMsg()
 WScript.Echo "ok"
-
-' Prints a method's answer, or ends the script at the first call that failed.
-Sub Say(method, answer)
-  If Err.Number <> 0 Then
-    WScript.Echo "failed before " & method & ": " & Hex(Err.Number) & " " & Err.Description
-    WScript.Quit 1
-  End If
-  WScript.Echo method & " " & answer
-End Sub
