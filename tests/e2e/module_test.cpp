@@ -1,4 +1,6 @@
 // The built DLL loaded into a process of its own, as COM loads it.
+#include <fstream>
+
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/system/dynamic_library.h"
@@ -62,6 +64,26 @@ TEST_F(Module, HandsOutOnlyTheControlsFactory) {
   factory->LockServer(FALSE);
   factory.Reset();
   EXPECT_EQ(exports.can_unload_now(), S_OK);
+}
+
+// The COFF file header of an image on disk; zeros when it can't be read.
+IMAGE_FILE_HEADER ReadFileHeader(const QxStr& path) {
+  std::ifstream file(path.c_str(), std::ios::binary);
+  IMAGE_DOS_HEADER dos{};
+  DWORD signature = 0;
+  IMAGE_FILE_HEADER header{};
+  file.read(reinterpret_cast<char*>(&dos), sizeof dos);
+  file.seekg(dos.e_lfanew);
+  file.read(reinterpret_cast<char*>(&signature), sizeof signature);
+  file.read(reinterpret_cast<char*>(&header), sizeof header);
+  return file && signature == IMAGE_NT_SIGNATURE ? header : IMAGE_FILE_HEADER{};
+}
+
+TEST(BuiltModule, ShipsWithoutSymbolsAndKeepsThemBeside) {
+  const IMAGE_FILE_HEADER shipped = ReadFileHeader(BuildPath("qxmirel.dll"));
+  EXPECT_EQ(shipped.Machine, IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(shipped.NumberOfSymbols, 0u);
+  EXPECT_GT(ReadFileHeader(BuildPath("qxmirel.dll.debug")).NumberOfSymbols, 1000u);
 }
 
 }  // namespace
