@@ -20,6 +20,7 @@ namespace {
 constexpr char kDataDirectory[] = "DirData";
 constexpr char kActionsDirectory[] = "DirActions";
 constexpr char kCatalogDirectory[] = "DirQor";
+constexpr char kFixHelperDirectory[] = "DirBin";
 constexpr char kActionsFile[] = "actions.dat";
 constexpr char kFileHeaderSection[] = "QX File Header";
 constexpr char kClientTempPrefix[] = "qor";
@@ -44,6 +45,17 @@ const char* InstallSwitch(bool install) { return install ? "/i" : "/u"; }
 
 bool ExistsFile(const QxStr& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The fix helper by its full path, quoted: for a bare name Windows looks in the host's folder and
+// current directory first. None, with the reason on the thread's list, without that directory.
+std::optional<QxStr> FixHelperProgram() {
+  QxStr directory;
+  if (!QwGetDir(kFixHelperDirectory, directory)) {
+    QxRaiseSystemError(ERROR_PATH_NOT_FOUND);
+    return std::nullopt;
+  }
+  return QxQuote(directory + kFixHelper, CommandReader::kProgram);
 }
 
 // Empty names name no file.
@@ -105,11 +117,18 @@ bool QxClient::RunFixLine(const QxStr& command_line, const QxStr* path_argument,
   return Execute(command_line, path_argument, options, stdout_file, stderr_file);
 }
 
-bool QxClient::RunFixReadingResult(const ErrorMark& mark, const QxStr& command_line,
+bool QxClient::RunFixHelper(const QxStr& arguments, const QxStr* path_argument, DWORD options,
+                            const QxStr* stdout_file, const QxStr* stderr_file) {
+  const std::optional<QxStr> program = FixHelperProgram();
+  return program &&
+         RunFixLine(*program + ' ' + arguments, path_argument, options, stdout_file, stderr_file);
+}
+
+bool QxClient::RunFixReadingResult(const ErrorMark& mark, const QxStr& arguments,
                                    const QxStr* path_argument, DWORD options,
                                    const QxStr* stdout_file) {
   const QwTempFile result(kResultFilePrefix);
-  if (!RunFixLine(command_line, path_argument, options, stdout_file, Named(result.GetPath()))) {
+  if (!RunFixHelper(arguments, path_argument, options, stdout_file, Named(result.GetPath()))) {
     return false;
   }
   QwLoadErrorFile(result.GetPath());
@@ -130,9 +149,9 @@ bool QxClient::RunFixHov(const QxStr& id, long number, QxStr& out_name, long fla
   out_name = MakeHovFileName(id, number).value_or("");
   const auto quoted = QuoteAll({id, GetCurrentUser()});
   if (!quoted) return false;
-  const QxStr line = QxStr::Format("%s /hov %s /id %s /v %ld /user %s", kFixHelper,
-                                   QxFormatFixOptions(flags).c_str(), (*quoted)[0].c_str(), number,
-                                   (*quoted)[1].c_str());
+  const QxStr line =
+      QxStr::Format("/hov %s /id %s /v %ld /user %s", QxFormatFixOptions(flags).c_str(),
+                    (*quoted)[0].c_str(), number, (*quoted)[1].c_str());
   return RunFixReadingResult(mark, line, nullptr, 0, Named(out_name));
 }
 
@@ -143,8 +162,8 @@ bool QxClient::RunFixPhov(const QxStr& source, QxStr& out_name, long flags) {
   out_name = *name;
   const auto quoted = QuoteAll({GetCurrentUser()});
   if (!quoted) return false;
-  const QxStr line = QxStr::Format("%s /user %s %s /phov", kFixHelper, (*quoted)[0].c_str(),
-                                   QxFormatFixOptions(flags).c_str());
+  const QxStr line =
+      QxStr::Format("/user %s %s /phov", (*quoted)[0].c_str(), QxFormatFixOptions(flags).c_str());
   return RunFixReadingResult(mark, line, &source, kExecuteFixPath, &out_name);
 }
 
@@ -153,12 +172,12 @@ bool QxClient::RunFixInstall(const QxStr& path) { return RunFixSetup(path, true)
 bool QxClient::RunFixUninstall(const QxStr& path) { return RunFixSetup(path, false); }
 
 bool QxClient::RunFixSetup(const QxStr& path, bool install) {
-  const auto quoted = QuoteAll({GetCurrentUser(), admin_name_});
+  const auto quoted = QuoteAll({server_, GetCurrentUser(), admin_name_});
   if (!quoted) return false;
   const QwTempFile result(kResultFilePrefix);
-  return RunFixLine(
-      QxStr::Format("%s /s %s /user %s /admin %s %s", kFixHelper, server_.c_str(),
-                    (*quoted)[0].c_str(), (*quoted)[1].c_str(), InstallSwitch(install)),
+  return RunFixHelper(
+      QxStr::Format("/s %s /user %s /admin %s %s", (*quoted)[0].c_str(), (*quoted)[1].c_str(),
+                    (*quoted)[2].c_str(), InstallSwitch(install)),
       &path, kExecuteFixPath, nullptr, Named(result.GetPath()));
 }
 
@@ -167,10 +186,10 @@ bool QxClient::RunFixAhov(const QxStr& source, QxStr& out_name, long flags, bool
   const std::optional<QxStr> name = MakeSourceHovFileName(source);
   if (!name) return false;
   out_name = *name;
-  const auto quoted = QuoteAll({GetCurrentUser(), admin_name_});
+  const auto quoted = QuoteAll({server_, GetCurrentUser(), admin_name_});
   if (!quoted) return false;
-  const QxStr line = QxStr::Format("%s /s %s /user %s /admin %s /ahov %s %s", kFixHelper,
-                                   server_.c_str(), (*quoted)[0].c_str(), (*quoted)[1].c_str(),
+  const QxStr line = QxStr::Format("/s %s /user %s /admin %s /ahov %s %s", (*quoted)[0].c_str(),
+                                   (*quoted)[1].c_str(), (*quoted)[2].c_str(),
                                    QxFormatFixOptions(flags).c_str(), InstallSwitch(install));
   return RunFixReadingResult(mark, line, &source, kExecuteFixPath, &out_name);
 }
@@ -193,8 +212,8 @@ bool QxClient::RunFixPublish(const QxStr& id, const QxStr& path) {
   const ErrorMark mark;
   const auto quoted = QuoteAll({id, GetCurrentUser()});
   if (!quoted) return false;
-  const QxStr line = QxStr::Format("%s /id %s /user %s /pub", kFixHelper, (*quoted)[0].c_str(),
-                                   (*quoted)[1].c_str());
+  const QxStr line =
+      QxStr::Format("/id %s /user %s /pub", (*quoted)[0].c_str(), (*quoted)[1].c_str());
   return RunFixReadingResult(mark, line, &path, kExecuteFixPath, nullptr);
 }
 
@@ -202,8 +221,8 @@ bool QxClient::RunFixDqor(const QxStr& id, DWORD version) {
   const ErrorMark mark;
   const auto quoted = QuoteAll({id, GetCurrentUser()});
   if (!quoted) return false;
-  const QxStr line = QxStr::Format("%s /dqor /id %s /v %lu /user %s", kFixHelper,
-                                   (*quoted)[0].c_str(), version, (*quoted)[1].c_str());
+  const QxStr line = QxStr::Format("/dqor /id %s /v %lu /user %s", (*quoted)[0].c_str(), version,
+                                   (*quoted)[1].c_str());
   return RunFixReadingResult(mark, line, nullptr, 0, nullptr);
 }
 
@@ -211,9 +230,8 @@ bool QxClient::RunFixLabel(const QxStr& id, DWORD version, const QxStr& label) {
   const ErrorMark mark;
   const auto quoted = QuoteAll({label, id, GetCurrentUser()});
   if (!quoted) return false;
-  const QxStr line =
-      QxStr::Format("%s /label %s /id %s /v %lu /user %s", kFixHelper, (*quoted)[0].c_str(),
-                    (*quoted)[1].c_str(), version, (*quoted)[2].c_str());
+  const QxStr line = QxStr::Format("/label %s /id %s /v %lu /user %s", (*quoted)[0].c_str(),
+                                   (*quoted)[1].c_str(), version, (*quoted)[2].c_str());
   return RunFixReadingResult(mark, line, nullptr, 0, nullptr);
 }
 
@@ -223,8 +241,8 @@ bool QxClient::RunFixGqor(const QxStr& id, DWORD version, QxStr& out_name) {
   if (!out_name.IsEmpty()) AddCreatedFile(out_name);
   const auto quoted = QuoteAll({id, GetCurrentUser()});
   if (!quoted) return false;
-  const QxStr line = QxStr::Format("%s /gqor /id %s /v %lu /user %s", kFixHelper,
-                                   (*quoted)[0].c_str(), version, (*quoted)[1].c_str());
+  const QxStr line = QxStr::Format("/gqor /id %s /v %lu /user %s", (*quoted)[0].c_str(), version,
+                                   (*quoted)[1].c_str());
   return RunFixReadingResult(mark, line, nullptr, 0, Named(out_name));
 }
 

@@ -19,6 +19,7 @@ inline constexpr DWORD kExecuteShell = 2;
 // The option bits that the fix helper's runs with a path pass to Execute.
 inline constexpr DWORD kExecuteFixPath = 8;
 
+// The fix helper, which runs from the product's "DirBin" directory and from nowhere else.
 inline constexpr char kFixHelper[] = "qxfix.exe";
 inline constexpr char kHovExtension[] = ".hov";
 
@@ -105,10 +106,13 @@ class QxClient : public QxClientBase {
   std::unique_ptr<QxSoftwareCatalog>& CatalogSlot() { return catalog_; }
 
  private:
-  // Runs a fix helper line and reads its result file; true when no error was added since `mark`.
-  bool RunFixReadingResult(const ErrorMark& mark, const QxStr& command_line,
+  // Runs the fix helper from "DirBin" with the arguments.
+  bool RunFixHelper(const QxStr& arguments, const QxStr* path_argument, DWORD options,
+                    const QxStr* stdout_file, const QxStr* stderr_file);
+  // Runs the fix helper and reads its result file; true when no error was added since `mark`.
+  bool RunFixReadingResult(const ErrorMark& mark, const QxStr& arguments,
                            const QxStr* path_argument, DWORD options, const QxStr* stdout_file);
-  // A fix helper line of at most the length that the helper takes.
+  // A command line of at most the length that the helper takes.
   bool RunFixLine(const QxStr& command_line, const QxStr* path_argument, DWORD options,
                   const QxStr* stdout_file, const QxStr* stderr_file);
   // Installs or uninstalls; the result file is left to Execute.

@@ -211,7 +211,8 @@ const QwDirMacroTable& GetShared(SharedTable& shared, DirMacroTableKind kind) {
 
 }  // namespace
 
-std::optional<QxStr> QwDirMacroTable::Expand(std::string_view text, QxStr* first_found) const {
+std::optional<QxStr> QwDirMacroTable::Expand(std::string_view text,
+                                             QwDirMacroEntry* first_found) const {
   return Replace(text, true, first_found);
 }
 
@@ -220,7 +221,7 @@ std::optional<QxStr> QwDirMacroTable::Unexpand(std::string_view text) const {
 }
 
 std::optional<QxStr> QwDirMacroTable::Replace(std::string_view text, bool expand,
-                                              QxStr* first_found) const {
+                                              QwDirMacroEntry* first_found) const {
   QxStr work = text;
   bool found = false;
   for (const auto& [length, entry] : entries_) {
@@ -230,7 +231,7 @@ std::optional<QxStr> QwDirMacroTable::Replace(std::string_view text, bool expand
     if (from.IsEmpty() || first == kNotFound) continue;
     // A macro after an odd number of "%" is escaped, as in "%%windir%".
     if (QwStrCountChar(work.View().substr(0, first), '%') % 2 != 0) continue;
-    if (!found && first_found) *first_found = from;
+    if (!found && first_found) *first_found = entry;
     found = true;
     QwStrReplace(work, from, to, Occurrences::kAll, Case::kIgnore);
   }
@@ -318,19 +319,24 @@ std::optional<QxStr> QwGetDirMacroById(unsigned id) { return QwGetDirMacroTable(
 bool QwExpandDirMacroList(QxStr& text, const std::vector<const QwDirMacroTable*>& tables,
                           bool stop_at_first) {
   bool expanded = false;
-  QxStr macro;
+  QwDirMacroEntry matched{};
   for (std::size_t index = 0; index < tables.size(); ++index) {
-    QxStr first_found;
+    QwDirMacroEntry first_found{};
     if (std::optional<QxStr> result = tables[index]->Expand(text, &first_found)) {
       text = *result;
-      macro = first_found;
+      matched = std::move(first_found);
       expanded = true;
     } else if (index == 0 && stop_at_first) {
       break;
     }
   }
   if (!expanded) return false;
-  if (std::optional<QxStr> mapped = QwMapProgramFilesMacro(text, macro)) text = *mapped;
+  // The folder is mapped where the macro put it: what the text names within it stays.
+  if (matched.replacement.IsEmpty()) return true;
+  if (const std::optional<QxStr> mapped =
+          QwMapProgramFilesMacro(matched.replacement, matched.search)) {
+    QwStrReplace(text, matched.replacement, *mapped, Occurrences::kAll, Case::kMatch);
+  }
   return true;
 }
 

@@ -71,8 +71,8 @@ class QwDirMacroTable {
  public:
   // The text with every entry found replaced; none when no entry was found. An entry counts only
   // where its first occurrence follows an even number of "%", so "%%windir%" stays.
-  // `first_found` receives the search text of the first entry found.
-  std::optional<QxStr> Expand(std::string_view text, QxStr* first_found = nullptr) const;
+  // `first_found` receives the first entry found.
+  std::optional<QxStr> Expand(std::string_view text, QwDirMacroEntry* first_found = nullptr) const;
   // The same with the roles of search and replacement texts swapped.
   std::optional<QxStr> Unexpand(std::string_view text) const;
 
@@ -82,7 +82,8 @@ class QwDirMacroTable {
   bool IsEmpty() const { return entries_.empty(); }
 
  private:
-  std::optional<QxStr> Replace(std::string_view text, bool expand, QxStr* first_found) const;
+  std::optional<QxStr> Replace(std::string_view text, bool expand,
+                               QwDirMacroEntry* first_found) const;
 
   std::multimap<std::size_t, QwDirMacroEntry, std::greater<>> entries_;
 };
@@ -129,13 +130,14 @@ std::optional<QxStr> QwGetDirMacroById(unsigned id);
 inline QxStr QwGetDirMacroValue(unsigned id) { return QwGetDirMacroById(id).value_or(""); }
 inline QxStr QwGetMachineName() { return QwGetDirMacroValue(kMacroMachineName); }
 
-// Expands with each table in turn, and maps a program-files folder to the one its macro names.
-// With `stop_at_first`, a first table that finds nothing ends the walk.
+// Expands with each table in turn, and maps a program-files folder to the one its macro names
+// where the folder stands, so that the rest of the text stays. With `stop_at_first`, a first table
+// that finds nothing ends the walk.
 bool QwExpandDirMacroList(QxStr& text, const std::vector<const QwDirMacroTable*>& tables,
                           bool stop_at_first);
 
-// The folder of the other bitness that a program-files macro names, from the expanded text; none
-// for any other macro.
+// The folder of the other bitness that a program-files macro names, from the folder that the
+// macro expanded to; none for any other macro.
 std::optional<QxStr> QwMapProgramFilesMacro(std::string_view expanded, std::string_view macro);
 // kind 0: the 32-bit program folder, kind 1: the 64-bit one.
 QxStr QwGetProgramFilesVariant(int kind);

@@ -1,6 +1,7 @@
 // The file calls that Windows may refuse with "access denied", and the repair service that such a
 // refusal falls back to, in one table. A process whose rights nothing denies can thus still show
-// what happens when Windows refuses.
+// what happens when Windows refuses. Also the listing that a tree walk starts with, so that a test
+// can see what a walk would open without opening it.
 #pragma once
 
 #include "cross/util/system/win32.h"
@@ -11,6 +12,7 @@ struct FileCalls {
   decltype(CopyFileA)* copy_file = CopyFileA;
   decltype(DeleteFileA)* delete_file = DeleteFileA;
   decltype(CreateDirectoryA)* create_directory = CreateDirectoryA;
+  decltype(FindFirstFileA)* find_first_file = FindFirstFileA;
 
   // The privileged repair service. A missing entry refuses, as all do until the agent's client
   // is wired in.

@@ -110,6 +110,33 @@ bool ReplaceAtNextStart(const QxStr& temporary, const QxStr& destination, Platfo
          QwWininitRename(*short_destination, *short_temporary);
 }
 
+// The path as Windows reads it: against the current directory, and through "." and "..".
+std::optional<QxStr> FullPath(const QxStr& path) {
+  const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  QxStr full;
+  const DWORD length = GetFullPathNameA(path.c_str(), size, full.GetBuffer(size), nullptr);
+  full.ReleaseBuffer(length < size ? length : 0);
+  if (length == 0 || length >= size) return std::nullopt;
+  return full;
+}
+
+// The directory that a tree walk may take, in full and without a trailing backslash. Never a
+// whole drive or share: an empty path names the current drive's root, and "X:" alone the root or
+// the drive's current directory, as the process happens to stand.
+std::optional<QxStr> TreeToWalk(const QxStr& directory) {
+  const QxStr given = QwPathRemoveBackslash(directory);
+  if (given.IsEmpty() || QwEndsWithNoCase(given, kColon)) return std::nullopt;
+  const std::optional<QxStr> full = FullPath(directory);
+  if (!full) return std::nullopt;
+  const QxStr with_backslash = QwPathAddBackslash(*full);
+  if (QwIsRootPath(with_backslash) ||
+      (QwIsUncPath(with_backslash) && QwUncRootLength(with_backslash) == 0)) {
+    return std::nullopt;
+  }
+  return QwPathRemoveBackslash(*full);
+}
+
 // Removing a link leaves what it points at.
 bool RemoveLink(const QxStr& path, DWORD attributes) {
   const bool removed = attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path.c_str())
@@ -235,14 +262,20 @@ void QwRemoveDirectory(const QxStr& path) {
 }
 
 bool QwDeleteTree(const QxStr& directory, bool delete_files, bool clear_attributes) {
-  const QxStr root = QwPathRemoveBackslash(directory);
+  const std::optional<QxStr> tree = TreeToWalk(directory);
+  if (!tree) {
+    QxRaiseSystemError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const QxStr& root = *tree;
   const DWORD attributes = GetFileAttributesA(root.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return RemoveLink(root, attributes);
   }
   WIN32_FIND_DATAA entry;
   {
-    const UniqueFind find(FindFirstFileA((root + "\\" + kAllEntries).c_str(), &entry));
+    const UniqueFind find(
+        QwFileCalls().find_first_file((root + "\\" + kAllEntries).c_str(), &entry));
     if (!find) {
       QxRaiseLastError();
       return false;

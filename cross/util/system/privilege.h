@@ -4,20 +4,23 @@
 #include "cross/util/system/win32.h"
 
 // False, with the reason reported, when the token lacks the privilege or can't be changed.
-bool QwEnablePrivilege(const char* privilege, bool enable);
+// `was_enabled`, when given, receives whether the privilege was on before.
+bool QwEnablePrivilege(const char* privilege, bool enable, bool* was_enabled = nullptr);
 
-// Holds a privilege on for a scope, and turns it off again at its end.
+// Holds a privilege on for a scope. The token is the host's: at the scope's end the privilege is
+// turned off again only when it was off before.
 class ScopedPrivilege {
  public:
   explicit ScopedPrivilege(const char* privilege)
-      : privilege_(privilege), enabled_(QwEnablePrivilege(privilege, true)) {}
+      : privilege_(privilege), enabled_(QwEnablePrivilege(privilege, true, &was_enabled_)) {}
   ScopedPrivilege(const ScopedPrivilege&) = delete;
   ScopedPrivilege& operator=(const ScopedPrivilege&) = delete;
   ~ScopedPrivilege() {
-    if (enabled_) QwEnablePrivilege(privilege_, false);
+    if (enabled_ && !was_enabled_) QwEnablePrivilege(privilege_, false);
   }
 
  private:
   const char* privilege_;
+  bool was_enabled_ = false;
   bool enabled_;
 };

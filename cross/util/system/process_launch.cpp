@@ -65,8 +65,8 @@ struct ConsoleUserCalls {
   decltype(SetTokenInformation)* set_token_information = nullptr;
 };
 
-// A primary token of this process moved into the console session, with the desktop for it.
-UniqueHandle MakeConsoleSessionToken(const ConsoleUserCalls& calls, STARTUPINFOA& startup_info) {
+// A primary token of this process moved into the console session, and the desktop for it.
+UniqueHandle MakeConsoleSessionToken(const ConsoleUserCalls& calls, const char*& desktop) {
   DWORD session = calls.get_console_session();
   if (session == kNoSession) {
     SleepEx(kSessionRetryMs, TRUE);
@@ -87,7 +87,7 @@ UniqueHandle MakeConsoleSessionToken(const ConsoleUserCalls& calls, STARTUPINFOA
     QxTrace::TraceWarning(kTraceErrors, "Failed to sesion id in access token");
     return {};
   }
-  startup_info.lpDesktop = const_cast<char*>(session != kNoSession ? kUserDesktop : kLogonDesktop);
+  desktop = session != kNoSession ? kUserDesktop : kLogonDesktop;
   return token;
 }
 
@@ -116,15 +116,23 @@ bool CreateAsConsoleUser(const Launch& launch) {
                         reinterpret_cast<void*>(calls.set_token_information), GetCurrentThreadId());
     return false;
   }
+  if (auto* const replaced = QwProcessCreationCalls().create_process_as_user) {
+    calls.create_process_as_user = replaced;
+  }
   // Without the console session there is no token to create the child with.
   if (!(launch.run_flags & kRunConsoleSession)) return false;
-  const UniqueHandle token = MakeConsoleSessionToken(calls, *launch.startup_info);
+  const char* desktop = nullptr;
+  const UniqueHandle token = MakeConsoleSessionToken(calls, desktop);
   if (!token) return false;
+  // The desktop is this way's alone: the caller's start-up information stays as it came, so that
+  // the fallback leaves the desktop to the system.
+  STARTUPINFOA startup_info = *launch.startup_info;
+  startup_info.lpDesktop = const_cast<char*>(desktop);
   if (!calls.create_process_as_user(token.Get(), launch.application, launch.command_line,
                                     launch.process_attributes, launch.thread_attributes,
                                     launch.inherit_handles,
                                     launch.creation_flags | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                    launch.directory, launch.startup_info, launch.process_info)) {
+                                    launch.directory, &startup_info, launch.process_info)) {
     QxTrace::TraceWarning(kTraceErrors,
                           "Failed create process using CreateProcessAsUser %s, ErrorCode=%lu.Will "
                           "Try to create using CreateProcess",
@@ -148,9 +156,10 @@ bool CreateAsCaller(const Launch& launch) {
       })) {
     launch.startup_info->lpDesktop = const_cast<char*>(desktop);
   }
-  if (!CreateProcessA(launch.application, launch.command_line, launch.process_attributes,
-                      launch.thread_attributes, launch.inherit_handles, creation_flags, nullptr,
-                      launch.directory, launch.startup_info, launch.process_info)) {
+  if (!QwProcessCreationCalls().create_process(
+          launch.application, launch.command_line, launch.process_attributes,
+          launch.thread_attributes, launch.inherit_handles, creation_flags, nullptr,
+          launch.directory, launch.startup_info, launch.process_info)) {
     QxRaiseLastError();
     return false;
   }
@@ -214,6 +223,11 @@ bool CreateProcessVariantWrapper(const char* application, char* command_line,
     return true;
   }
   return CreateAsCaller(launch);
+}
+
+ProcessCreationCalls& QwProcessCreationCalls() {
+  static ProcessCreationCalls calls;
+  return calls;
 }
 
 bool QwQueryConsoleUserToken(UniqueHandle& token) {

@@ -18,6 +18,16 @@ bool CreateProcessVariantWrapper(const char* application, char* command_line,
                                  STARTUPINFOA* startup_info, PROCESS_INFORMATION* process_info,
                                  DWORD run_flags);
 
+// The two calls that create the child, in one table, so that a test can refuse the console user's
+// way and watch what the fallback is given. Process-wide; set by a test before the calls it
+// watches.
+struct ProcessCreationCalls {
+  // Null: the one bound from advapi32.dll, which older systems lack.
+  decltype(CreateProcessAsUserA)* create_process_as_user = nullptr;
+  decltype(CreateProcessA)* create_process = CreateProcessA;
+};
+ProcessCreationCalls& QwProcessCreationCalls();
+
 // Whether this process may act for the console user: it can get that user's token, or could if
 // someone were logged on.
 bool QwIsProcessAccountMemberOfTCB();

@@ -4,13 +4,11 @@
 
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/command_line.h"
-#include "cross/util/text/string_util.h"
+#include "cross/util/text/multibyte.h"
 
 namespace {
 
 constexpr std::size_t kMaxEntries = kMaxCommandLineArguments;
-// The splitter's capacity without the terminator.
-constexpr std::size_t kMaxCommandLine = kMaxCommandLineCharacters - 1;
 
 QxStr GetEnvironment(const char* name) {
   const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
@@ -35,22 +33,23 @@ std::optional<QxStr> ReplaceInPath(std::string_view text, std::string_view find,
   return result;
 }
 
+// Each argument is rewritten as Windows' own reader takes it in, and the line written so that the
+// reader takes each back as it now is.
 std::optional<QxStr> ReplaceInCommandLine(std::string_view line, std::string_view find,
                                           std::string_view replacement) {
-  // The splitter's capacity: a longer line would come back cut short.
-  if (line.size() > kMaxCommandLine) return std::nullopt;
-  std::vector<QxStr> entries = QwSplitCommandLine(line, kMaxEntries).arguments;
+  CommandLineArguments split = QwSplitCommandLine(line, kMaxEntries);
+  // The rest of a line that the splitter couldn't hold whole would be lost.
+  if (!split.complete) return std::nullopt;
   bool changed = false;
-  for (QxStr& entry : entries) {
-    if (entry.Find(' ') != kNotFound) entry = QxStr::Format("\"%s\"", entry.c_str());
-    if (std::optional<QxStr> replaced = ReplaceInPath(entry, find, replacement)) {
-      entry = *replaced;
+  for (QxStr& argument : split.arguments) {
+    if (std::optional<QxStr> replaced = ReplaceInPath(argument, find, replacement)) {
+      argument = *replaced;
       changed = true;
     }
   }
   if (!changed) return std::nullopt;
-  QxStr result = JoinTexts(entries, " ");
-  if (result.GetLength() > kMaxMappedText) return std::nullopt;
+  std::optional<QxStr> result = QwJoinCommandLine(split.arguments);
+  if (!result || result->GetLength() > kMaxMappedText) return std::nullopt;
   return result;
 }
 

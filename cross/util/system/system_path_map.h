@@ -26,7 +26,8 @@ std::optional<QxStr> QwSystem32ToSysnative(std::string_view text, PathText kind)
 
 // Replaces the first occurrence of `find`, ignoring case, when it is a whole path or a path's
 // first directories: at the start or after a double quote or blank, and followed by the end, a
-// double quote or a backslash. A command line is split first, and each of its entries is treated
-// so; entries that hold blanks come back quoted.
+// double quote or a backslash. A command line is split first, and each of its arguments is
+// treated so; the line is written again so that Windows reads each argument back as it now is.
+// A line that the splitter can't hold whole is left alone.
 std::optional<QxStr> QwRewritePathInCommandLine(std::string_view text, std::string_view find,
                                                 std::string_view replacement, PathText kind);

@@ -1,7 +1,6 @@
 #include "cross/util/text/command_line.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "cross/util/text/multibyte.h"
@@ -9,6 +8,8 @@
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+// What makes an argument need quotes.
+constexpr std::string_view kQuoteWorthy = " \t\"";
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
@@ -99,6 +100,41 @@ std::optional<std::string_view> PutArgument(std::string_view line, ArgumentWrite
   return line.substr(i);
 }
 
+// The program name takes no escapes: it is quoted as it is, or not at all.
+std::optional<QxStr> WriteProgramName(const QxStr& name) {
+  const std::string_view text = name;
+  const bool has_quote = FindChar(text, '"') != kNotFound;
+  if (text.empty() || text.find_first_of(kBlanks) != std::string_view::npos) {
+    if (has_quote) return std::nullopt;
+    return QxStr("\"") + name + '"';
+  }
+  if (text.starts_with('"')) return std::nullopt;
+  return name;
+}
+
+void WriteArgument(std::string_view argument, std::string& line) {
+  if (!argument.empty() && argument.find_first_of(kQuoteWorthy) == std::string_view::npos) {
+    line += argument;
+    return;
+  }
+  line += '"';
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < argument.size(); i += CharLength(argument, i)) {
+    if (argument[i] == '\\') {
+      ++backslashes;
+      line += '\\';
+      continue;
+    }
+    // The backslashes before a quote are doubled, and the quote itself is escaped.
+    if (argument[i] == '"') line.append(backslashes + 1, '\\');
+    backslashes = 0;
+    line.append(argument.substr(i, CharLength(argument, i)));
+  }
+  // Those before the closing quote are doubled too.
+  line.append(backslashes, '\\');
+  line += '"';
+}
+
 }  // namespace
 
 CommandLineArguments QwSplitCommandLine(std::string_view line, std::size_t max_arguments,
@@ -117,4 +153,16 @@ CommandLineArguments QwSplitCommandLine(std::string_view line, std::size_t max_a
     rest = PutArgument(*rest, writer);
   }
   return writer.Take();
+}
+
+std::optional<QxStr> QwJoinCommandLine(const std::vector<QxStr>& arguments) {
+  if (arguments.empty()) return QxStr();
+  const std::optional<QxStr> program = WriteProgramName(arguments.front());
+  if (!program) return std::nullopt;
+  std::string line(program->View());
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    line += ' ';
+    WriteArgument(arguments[i], line);
+  }
+  return QxStr(line);
 }

@@ -1,6 +1,8 @@
-// Cuts a command line into its arguments by the quoting rules of Windows programs.
+// Cuts a command line into its arguments by the quoting rules of Windows programs, and joins
+// arguments into a line that those rules read back as they were.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,3 +27,9 @@ struct CommandLineArguments {
 // 0 means the defaults above.
 CommandLineArguments QwSplitCommandLine(std::string_view line, std::size_t max_arguments = 0,
                                         std::size_t max_characters = 0);
+
+// The line whose split gives back these arguments, the program name first: an argument is quoted
+// when it is empty or holds a blank, a tab or a quote, a quote in it is escaped, and so are the
+// backslashes before a quote and at the end of a quoted argument. None when the program name
+// can't be written so (it holds a quote and needs quotes, or starts with one).
+std::optional<QxStr> QwJoinCommandLine(const std::vector<QxStr>& arguments);

@@ -7,12 +7,21 @@ namespace {
 
 class FixHelper : public MachineFixture {
  protected:
-  FixHelper() { machine_.SetAdminName("Ann Admin"); }
+  FixHelper() {
+    machine_.SetAdminName("Ann Admin");
+    InstallHelper();
+  }
   ~FixHelper() override {
     for (const QxStr& file : machine_.GetCreatedFiles()) DeleteFileA(file.c_str());
   }
 
   QxStr Temp(const QxStr& name) const { return machine_.GetTempPath() + name; }
+
+  // The product's "DirBin".
+  QxStr Bin(const QxStr& name = {}) const { return folder_.Path("root\\bin\\" + name); }
+  void InstallHelper() const {
+    WriteFileBytes(Bin(kFixHelper), ReadFileBytes(BuildPath(kFixHelper)));
+  }
 
   QxMachine machine_;
 };
@@ -30,14 +39,14 @@ TEST_F(FixHelper, EachOperationHasItsCommandLine) {
        "/hov|/cm|2|/nc|/id|id7|/v|5|/user|bob"},
       {"phov", [&] { return machine_.RunFixPhov(source, out, 0); }, "/user|bob|/phov|" + path},
       {"install", [&] { return machine_.RunFixInstall(source); },
-       "/s|/user|bob|/admin|Ann Admin|/i|" + path},
+       "/s||/user|bob|/admin|Ann Admin|/i|" + path},
       // A path that names no file is left out.
       {"uninstall", [&] { return machine_.RunFixUninstall(folder_.Path("gone.txt")); },
-       "/s|/user|bob|/admin|Ann Admin|/u"},
+       "/s||/user|bob|/admin|Ann Admin|/u"},
       {"install ahov", [&] { return machine_.RunFixInstallAhov(source, out, 1); },
-       "/s|/user|bob|/admin|Ann Admin|/ahov|/cm|1|/i|" + path},
+       "/s||/user|bob|/admin|Ann Admin|/ahov|/cm|1|/i|" + path},
       {"uninstall ahov", [&] { return machine_.RunFixUninstallAhov(source, out, 0); },
-       "/s|/user|bob|/admin|Ann Admin|/ahov|/u|" + path},
+       "/s||/user|bob|/admin|Ann Admin|/ahov|/u|" + path},
       {"publish", [&] { return machine_.RunFixPublish("the id", source); },
        "/id|the id|/user|bob|/pub|" + path},
       {"dqor", [&] { return machine_.RunFixDqor("the id", 4000000000u); },
@@ -53,6 +62,22 @@ TEST_F(FixHelper, EachOperationHasItsCommandLine) {
   }
   EXPECT_EQ(HelperRuns(), expected);
   EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
+}
+
+TEST_F(FixHelper, RunsFromTheProductsDirectoryOnly) {
+  // Beside the test program, where Windows would look for a bare name first, there is one too.
+  ASSERT_FALSE(ReadFileBytes(BuildPath(kFixHelper)).empty());
+  ASSERT_TRUE(DeleteFileA(Bin(kFixHelper).c_str()));
+  EXPECT_FALSE(machine_.RunFixDqor("id", 1));
+  EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(ERROR_FILE_NOT_FOUND));
+
+  ASSERT_EQ(
+      RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\acme\\InstallPaths",
+                         "ProgramRoot"),
+      ERROR_SUCCESS);
+  EXPECT_FALSE(machine_.RunFixInstall(folder_.Write("package.msi", "")));
+  EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(ERROR_PATH_NOT_FOUND));
+  EXPECT_THAT(HelperRuns(), testing::IsEmpty());
 }
 
 TEST_F(FixHelper, OutNamesAreUniqueAndRecorded) {

@@ -143,18 +143,18 @@ TEST(DirMacros, ProgramFilesMapToTheOtherBitness) {
     const char* macro;
     std::optional<QxStr> mapped;
   } cases[] = {
-      {"C:\\Program Files (x86)\\App", "%ProgramFiles%", "C:\\Program Files\\"},
-      {"C:\\Program Files\\App", "%PROGRAMFILES%", "C:\\Program Files\\"},
-      {"C:\\Program Files (x86)\\Common Files\\x", "%CommonProgramFiles%",
+      {"C:\\Program Files (x86)\\", "%ProgramFiles%", "C:\\Program Files\\"},
+      {"C:\\Program Files\\", "%PROGRAMFILES%", "C:\\Program Files\\"},
+      {"C:\\Program Files (x86)\\Common Files\\", "%CommonProgramFiles%",
        "C:\\Program Files\\Common Files\\"},
-      {"C:\\Program Files\\App", "%ProgramFiles(x86)%", "C:\\Program Files (x86)\\"},
-      {"C:\\Program Files (x86)\\App", "%ProgramFiles(x86)%", "C:\\Program Files (x86)\\"},
-      {"C:\\Program Files\\App", "%ProgramW6432%", "C:\\Program Files (x64)\\"},
-      {"C:\\x\\y", "%CommonProgramFiles(x86)%", w6432 + " (x86)\\Common Files\\"},
-      {"C:\\x\\y", "%CommonProgramW6432%", w6432 + " (x64)\\Common Files\\"},
-      {"C:\\x\\y", "%windir%", std::nullopt},
+      {"C:\\Program Files\\", "%ProgramFiles(x86)%", "C:\\Program Files (x86)\\"},
+      {"C:\\Program Files (x86)\\", "%ProgramFiles(x86)%", "C:\\Program Files (x86)\\"},
+      {"C:\\Program Files\\", "%ProgramW6432%", "C:\\Program Files (x64)\\"},
+      {"C:\\x\\", "%CommonProgramFiles(x86)%", w6432 + " (x86)\\Common Files\\"},
+      {"C:\\x\\", "%CommonProgramW6432%", w6432 + " (x64)\\Common Files\\"},
+      {"C:\\x\\", "%windir%", std::nullopt},
       // A folder that ends within its marker is no reason to fail.
-      {"C:\\Ax86\\y", "%CommonFiles%", "C:\\"},
+      {"C:\\Ax86\\", "%CommonFiles%", "C:\\"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QwMapProgramFilesMacro(c.expanded, c.macro), c.mapped) << c.macro;
@@ -176,10 +176,33 @@ TEST(DirMacros, AListOfTablesExpandsInTurn) {
   EXPECT_FALSE(QwExpandDirMacroList(text, {&first, &second}, true));
   EXPECT_TRUE(QwExpandDirMacroList(text, {&first, &second}, false));
   EXPECT_EQ(text, "App");
+}
 
-  text = "%ProgramFiles%a.exe";
-  EXPECT_TRUE(QwExpandDirMacroList(text, {&first}, true));
-  EXPECT_EQ(text, "C:\\Program Files\\");
+TEST(DirMacros, AMappedFolderKeepsTheRestOfTheText) {
+  QwDirMacroTable wow64;
+  wow64.AddEntry(4, "%ProgramFiles%", "C:\\Program Files (x86)\\");
+  wow64.AddEntry(5, "%ProgramFiles(x86)%", "C:\\Program Files (x86)\\");
+  QwDirMacroTable plain;
+  plain.AddEntry(5, "%ProgramFiles(x86)%", "C:\\Program Files\\");
+  plain.AddEntry(2, "%winsysnative%", "C:\\windows\\system32\\");
+  const QxStr sysnative = QwMapProgramFilesMacro("", "%winsysnative%").value_or("?");
+  const struct {
+    const QwDirMacroTable* table;
+    const char* text;
+    QxStr expanded;
+  } cases[] = {
+      {&wow64, "%ProgramFiles%Vendor\\app.exe", "C:\\Program Files\\Vendor\\app.exe"},
+      {&wow64, "\"%ProgramFiles%x86 tools\\a.exe\" /x %ProgramFiles%b",
+       "\"C:\\Program Files\\x86 tools\\a.exe\" /x C:\\Program Files\\b"},
+      {&wow64, "%ProgramFiles(x86)%Vendor", "C:\\Program Files (x86)\\Vendor"},
+      {&plain, "%ProgramFiles(x86)%Vendor\\app.exe", "C:\\Program Files (x86)\\Vendor\\app.exe"},
+      {&plain, "%winsysnative%drivers\\etc", sysnative + "drivers\\etc"},
+  };
+  for (const auto& c : cases) {
+    QxStr text = c.text;
+    EXPECT_TRUE(QwExpandDirMacroList(text, {c.table}, true)) << c.text;
+    EXPECT_EQ(text, c.expanded) << c.text;
+  }
 }
 
 }  // namespace

@@ -207,6 +207,37 @@ TEST_F(FileUtils, DeletesTrees) {
   EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_PATH_NOT_FOUND));
 }
 
+// What the tree walks asked to list; the listing itself finds nothing.
+std::vector<QxStr> listed;
+HANDLE WINAPI WatchedFind(const char* pattern, WIN32_FIND_DATAA*) {
+  listed.push_back(pattern);
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(FileUtils, NeverWalksAWholeDriveOrShare) {
+  // Should a walk start after all, it lists nothing.
+  listed.clear();
+  QwFileCalls().find_first_file = WatchedFind;
+  char current[MAX_PATH];
+  ASSERT_TRUE(GetCurrentDirectoryA(MAX_PATH, current));
+  ASSERT_TRUE(SetCurrentDirectoryA(folder_.Path().c_str()));
+  // Windows reads ".." above the root as the root.
+  for (const char* path :
+       {"", "\\", "/", "C:", "C:\\", "c:/", "C:\\windows\\..", "..\\..\\..\\..\\..\\..\\..\\..",
+        "\\\\server\\share", "\\\\server\\share\\", "\\\\server\\", "\\\\?\\C:\\"}) {
+    EXPECT_FALSE(QwDeleteTree(path, true, true)) << path;
+    EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_INVALID_PARAMETER)) << path;
+  }
+  EXPECT_THAT(listed, IsEmpty());
+
+  // A relative path is walked where Windows finds it.
+  EXPECT_FALSE(QwDeleteTree("tree\\", true, true));
+  SetCurrentDirectoryA(current);
+  EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_PATH_NOT_FOUND));
+  EXPECT_THAT(listed, ElementsAre(folder_.Path("tree\\*.*")));
+}
+
 TEST_F(FileUtils, DeletesALinkButNotWhatItPointsAt) {
   folder_.Write("target\\precious.txt", "x");
   ASSERT_TRUE(QwCreateDirectoryPath(folder_.Path("tree\\")));

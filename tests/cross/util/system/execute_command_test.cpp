@@ -116,4 +116,54 @@ TEST(CreateProcessVariantWrapper, PicksTheDesktopOnlyForTheConsoleUserBeforeVist
   }
 }
 
+// What each way of creating the child was given as its desktop.
+struct DesktopsSeen {
+  std::optional<std::string> console_user;
+  std::optional<std::string> fallback;
+};
+DesktopsSeen desktops_seen;
+
+std::string DesktopOf(const STARTUPINFOA* startup) {
+  return startup->lpDesktop ? startup->lpDesktop : "";
+}
+
+BOOL WINAPI RefusedAsUser(HANDLE, const char*, char*, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*,
+                          BOOL, DWORD, void*, const char*, STARTUPINFOA* startup,
+                          PROCESS_INFORMATION*) {
+  desktops_seen.console_user = DesktopOf(startup);
+  SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+  return FALSE;
+}
+
+BOOL WINAPI WatchedCreate(const char* application, char* line, SECURITY_ATTRIBUTES* process,
+                          SECURITY_ATTRIBUTES* thread, BOOL inherit, DWORD flags, void* environment,
+                          const char* directory, STARTUPINFOA* startup,
+                          PROCESS_INFORMATION* information) {
+  desktops_seen.fallback = DesktopOf(startup);
+  return CreateProcessA(application, line, process, thread, inherit, flags, environment, directory,
+                        startup, information);
+}
+
+TEST(CreateProcessVariantWrapper, AFallbackAfterTheConsoleUsersWayLeavesTheDesktopToTheSystem) {
+  ProcessCreationCalls& calls = QwProcessCreationCalls();
+  const ProcessCreationCalls saved = calls;
+  calls = {RefusedAsUser, WatchedCreate};
+  desktops_seen = {};
+  std::string line(Chatter(0, "fallback").View());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const bool created = CreateProcessVariantWrapper(
+      nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, &startup, &process,
+      kRunAsConsoleUser | kRunConsoleSession | kRunHidden);
+  calls = saved;
+  ASSERT_TRUE(created);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // This process may act for the console user here, so the first way was tried, with a desktop.
+  EXPECT_EQ(desktops_seen.console_user, kUserDesktop);
+  EXPECT_EQ(desktops_seen.fallback, "");
+  EXPECT_EQ(startup.lpDesktop, nullptr);
+}
+
 }  // namespace

@@ -1,5 +1,12 @@
 #include "cross/util/system/system_path_map.h"
 
+#include "cross/util/system/win32.h"
+
+#include <shellapi.h>
+
+#include "cross/util/system/dynamic_library.h"
+#include "cross/util/text/command_line.h"
+#include "cross/util/text/converted_text.h"
 #include "tests/support/test.h"
 
 namespace {
@@ -35,6 +42,49 @@ TEST(SystemPathMap, RewritesOnlyWholeDirectoriesAtAPathsStart) {
       EXPECT_EQ(result, std::nullopt) << c.text;
     }
   }
+}
+
+// The arguments as Windows' own reader takes them in.
+std::vector<QxStr> WindowsArguments(const QxStr& line) {
+  const DynamicLibrary shell = DynamicLibrary::LoadSystem("shell32.dll");
+  const auto split = shell.Find<decltype(CommandLineToArgvW)>("CommandLineToArgvW");
+  int count = 0;
+  wchar_t** arguments =
+      split ? split(QwConvertedText::WideFromAnsi(line).c_str(), &count) : nullptr;
+  if (!arguments) return {};
+  std::vector<QxStr> result;
+  for (int i = 0; i < count; ++i) result.push_back(QwConvertedText::AnsiFromWide(arguments[i]));
+  LocalFree(arguments);
+  return result;
+}
+
+TEST(SystemPathMap, ACommandLineKeepsEachArgumentAsItWasRead) {
+  const struct {
+    const char* line;
+    std::vector<QxStr> arguments;
+  } cases[] = {
+      // A quoted argument that ends in a backslash, before another.
+      {R"(x.exe "C:\Windows\sysnative\my dir\\" next)",
+       {"x.exe", R"(C:\Windows\system32\my dir\)", "next"}},
+      {R"(C:\Windows\sysnative\cmd.exe /c echo \"hi\" "" "a\"b c" )"
+       "\"tab\tin\"",
+       {R"(C:\Windows\system32\cmd.exe)", "/c", "echo", R"("hi")", "", R"(a"b c)", "tab\tin"}},
+      {R"("C:\Windows\sysnative\my tool.exe" a\\b "x \\\"y" C:\Windows\sysnative)",
+       {R"(C:\Windows\system32\my tool.exe)", R"(a\\b)", R"(x \"y)", R"(C:\Windows\system32)"}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<QxStr> rewritten =
+        QwRewritePathInCommandLine(c.line, kSysnative, kSystem32, PathText::kCommandLine);
+    ASSERT_TRUE(rewritten) << c.line;
+    EXPECT_EQ(QwSplitCommandLine(*rewritten).arguments, c.arguments) << rewritten->c_str();
+    EXPECT_EQ(WindowsArguments(*rewritten), c.arguments) << rewritten->c_str();
+  }
+
+  // What the splitter can't hold whole stays as it is.
+  QxStr many = "x.exe";
+  for (std::size_t i = 0; i < kMaxCommandLineArguments; ++i) many += " C:\\Windows\\sysnative";
+  EXPECT_EQ(QwRewritePathInCommandLine(many, kSysnative, kSystem32, PathText::kCommandLine),
+            std::nullopt);
 }
 
 TEST(SystemPathMap, MakesNothingLongerThanItsLimit) {

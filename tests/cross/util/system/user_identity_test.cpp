@@ -1,6 +1,7 @@
 #include "cross/util/system/user_identity.h"
 
 #include "cross/util/diagnostics/error_list.h"
+#include "cross/util/system/handle.h"
 #include "cross/util/system/network_user.h"
 #include "cross/util/system/privilege.h"
 #include "tests/support/test.h"
@@ -110,6 +111,28 @@ TEST(Privilege, IsOnlyEnabledWhenTheTokenHoldsIt) {
   EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(ERROR_NOT_ALL_ASSIGNED));
   EXPECT_FALSE(QwEnablePrivilege("SeNoSuchPrivilege", true));
   EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(ERROR_NO_SUCH_PRIVILEGE));
+}
+
+bool IsPrivilegeEnabled(const char* privilege) {
+  UniqueHandle token;
+  PRIVILEGE_SET asked = {1, PRIVILEGE_SET_ALL_NECESSARY, {}};
+  BOOL enabled = FALSE;
+  return OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()) &&
+         LookupPrivilegeValueA(nullptr, privilege, &asked.Privilege[0].Luid) &&
+         PrivilegeCheck(token.Get(), &asked, &enabled) && enabled;
+}
+
+TEST(Privilege, AScopeLeavesTheStateItFound) {
+  // The token holds this one, and has it off until asked.
+  constexpr char kBackup[] = "SeBackupPrivilege";
+  for (const bool before : {true, false}) {
+    ASSERT_TRUE(QwEnablePrivilege(kBackup, before));
+    {
+      const ScopedPrivilege scope(kBackup);
+      EXPECT_TRUE(IsPrivilegeEnabled(kBackup));
+    }
+    EXPECT_EQ(IsPrivilegeEnabled(kBackup), before) << before;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,26 @@ TEST(CommandLine, SplitsByTheQuotingRules) {
   EXPECT_EQ(QwSplitCommandLine("ab c").characters, 5u);
 }
 
+TEST(CommandLine, AJoinedLineSplitsIntoItsArguments) {
+  const struct {
+    std::vector<QxStr> arguments;
+    std::optional<QxStr> line;
+  } kCases[] = {
+      {{"my app.exe", "", R"(a\)", R"(b\"c)", "d\\e"}, R"("my app.exe" "" a\ "b\\\"c" d\e)"},
+      {{""}, R"("")"},
+      // The program name takes no escapes.
+      {{R"(a"b)"}, R"(a"b)"},
+      {{R"(a"b c)"}, std::nullopt},
+      {{R"("a)"}, std::nullopt},
+  };
+  for (const auto& [arguments, line] : kCases) {
+    EXPECT_EQ(QwJoinCommandLine(arguments), line);
+    if (line) {
+      EXPECT_EQ(QwSplitCommandLine(*line).arguments, arguments) << line->c_str();
+    }
+  }
+}
+
 TEST(CommandLine, StopsAtItsLimits) {
   const struct {
     std::size_t max_arguments;
