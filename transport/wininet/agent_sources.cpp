@@ -1,6 +1,5 @@
 #include "transport/wininet/agent_sources.h"
 
-#include "transport/credentials/stored_secret.h"
 #include "transport/wininet/wininet_library.h"
 
 namespace agent_sources {
@@ -11,12 +10,6 @@ AgentProxy ReadProxyRecord() {
   settings.Load();
   return {settings.GetProtocol(), settings.GetServer(), settings.GetPort(),
           settings.GetUseForWinInet()};
-}
-
-std::optional<QxStr> Decode(const QxStr& stored) {
-  QxStr plain;
-  if (!QwDecodeStoredSecret(stored, plain, /*force=*/true)) return std::nullopt;
-  return plain;
 }
 
 bool AskWinInetWhetherOnline() {
@@ -32,7 +25,8 @@ Sources& GetSources() {
   static Sources sources{
       ReadProxyRecord,
       [](std::string_view url) { return QxAuthenticationMgr().GetCredentials(url); },
-      Decode,
+      // Only the proxy's secrets are stored as text, and none of them may fail a transfer.
+      [](const QxStr& stored) -> std::optional<QxStr> { return QwDecodeProxySecret(stored); },
       AskWinInetWhetherOnline,
   };
   return sources;
