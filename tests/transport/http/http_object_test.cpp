@@ -52,9 +52,13 @@ TEST(ProxyList, DropsPathsAndKeepsSchemes) {
     const char* list;
     std::optional<QxStr> cleaned;
   } cases[] = {
-      {"http://proxy:80/path?q;https:\\\\secure:443/x", "http://proxy:80;https://secure:443;"},
+      {"http://proxy:80/path?q;https:\\\\secure:443/x", "http://proxy:80;https://secure:443"},
+      {"SOCKS://s:1080/", "SOCKS://s:1080"},
+      {"a:1;;b:2;", "a:1;b:2;"},
+      // Bare hosts and ports, with or without a last separator, are clean already.
+      {"a:1;b:2", std::nullopt},
       {"proxy:8080;other:3128;", std::nullopt},
-      {"SOCKS://s:1080", "SOCKS://s:1080;"},
+      {"SOCKS://s:1080", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(QxCleanProxyList(c.list), c.cleaned) << c.list;
@@ -93,9 +97,9 @@ TEST(IEProxyServer, GivesTheBrowsersProxyWithACleanBypassList) {
     std::optional<std::pair<QxStr, QxStr>> proxy;
   } cases[] = {
       {INTERNET_OPEN_TYPE_PROXY, "relay:3128", "<local>",
-       std::pair<QxStr, QxStr>{"relay:3128", "<local>;"}},
+       std::pair<QxStr, QxStr>{"relay:3128", "<local>"}},
       {INTERNET_OPEN_TYPE_PRECONFIG, nullptr, "http://inner/x",
-       std::pair<QxStr, QxStr>{"", "http://inner;"}},
+       std::pair<QxStr, QxStr>{"", "http://inner"}},
       {INTERNET_OPEN_TYPE_PRECONFIG, nullptr, "inner;", std::nullopt},
       {INTERNET_OPEN_TYPE_DIRECT, "relay:3128", nullptr, std::nullopt},
   };
