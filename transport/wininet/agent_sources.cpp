@@ -1,6 +1,6 @@
 #include "transport/wininet/agent_sources.h"
 
-#include "transport/wininet/wininet_library.h"
+#include "cross/util/net/network_state.h"
 
 namespace agent_sources {
 namespace {
@@ -12,13 +12,6 @@ AgentProxy ReadProxyRecord() {
           settings.GetUseForWinInet()};
 }
 
-bool AskWinInetWhetherOnline() {
-  const WinInetSessionCalls& calls = QxWinInetSessionCalls();
-  if (!calls.InternetGetConnectedState) return true;
-  DWORD flags = 0;
-  return calls.InternetGetConnectedState(&flags, 0) || (flags & INTERNET_CONNECTION_CONFIGURED);
-}
-
 }  // namespace
 
 Sources& GetSources() {
@@ -27,7 +20,7 @@ Sources& GetSources() {
       [](std::string_view url) { return QxAuthenticationMgr().GetCredentials(url); },
       // Only the proxy's secrets are stored as text, and none of them may fail a transfer.
       [](const QxStr& stored) -> std::optional<QxStr> { return QwDecodeProxySecret(stored); },
-      AskWinInetWhetherOnline,
+      [] { return QxIsNetworkConnected(); },
   };
   return sources;
 }

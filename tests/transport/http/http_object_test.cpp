@@ -132,8 +132,26 @@ TEST_F(HttpTest, OfflineOnlyThisMachineIsTried) {
   sources_.SetOnline(false);
   QxHttpObject elsewhere("http://192.0.2.1/a");
   EXPECT_FALSE(elsewhere.Connect());
-  QxHttpsObject secure(Server().HttpsUrl("files/a"));
+  WriteFileBytes(Server().Files("here.txt"), "here");
+  QxHttpObject here(Server().HttpUrl("files/here.txt"));
+  ASSERT_TRUE(here.GetLocalFile(folder_.Path("here.txt")));
+  EXPECT_EQ(folder_.Read("here.txt"), "here");
+  // HTTPS makes no exception for this machine.
+  QxHttpsObject secure(Server().HttpsUrl("files/here.txt"));
   EXPECT_FALSE(secure.Connect());
+}
+
+// The machine's network state decides, and with it the agent's dial-up setting.
+TEST(OnlineState, IsTheMachinesNetworkState) {
+  const TestContext context{{"ProviderId", "acme"}, {"UserName", "bob"}};
+  // Lists no network card, so only the setting can make the machine online.
+  const TestRegistry registry;
+  const QxStr key = "SOFTWARE\\Vantrell\\ProviderList\\acme\\users\\bob\\Qor Agent";
+  SetRegDword(HKEY_CURRENT_USER, key, "isdialup", 1);
+  EXPECT_TRUE(agent_sources::IsNetworkConnected());
+  SetRegDword(HKEY_CURRENT_USER, key, "isdialup", 0);
+  EXPECT_FALSE(agent_sources::IsNetworkConnected());
+  EXPECT_FALSE(QxHttpObject("http://192.0.2.1/a").Connect());
 }
 
 // WinInet answers a challenge dependably only through HttpSendRequestA, so the round trip runs
