@@ -1,12 +1,17 @@
 // A report sent through the registered DLL to a real web server on this machine.
 #include <sstream>
 
+#include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/config/settings.h"
+#include "cross/util/system/user_identity.h"
 #include "tests/e2e/registered_dll.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/unix_command.h"
+#include "transport/proxy/proxy_settings.h"
 
 namespace {
 
@@ -93,6 +98,17 @@ TEST_F(Submit, TakesPostWhenPutIsRefusedAndStartsWithItNextTime) {
   EXPECT_EQ(methods, (std::vector<std::string>{"PUT", "PUT", "POST", "POST"}));
   // The next test starts from the default again.
   DeleteRegTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\User\\qxmirel");
+}
+
+TEST_F(Submit, AnEmptyProxyPasswordIsNoPassword) {
+  QxStr user;
+  QwGetUserName(user);
+  const QxStr proxy =
+      QxStr(kProviderListKey) + kDefaultProviderId + "\\users\\" + user + "\\" + kProxySection;
+  SetRegString(HKEY_CURRENT_USER, proxy, "Password", "");
+  const SubmitRun run = RunSubmit(folder_, server_->HttpUrl("/files/"));
+  DeleteRegTree(HKEY_CURRENT_USER, proxy);
+  EXPECT_EQ(run.outcome, "True 201");
 }
 
 TEST_F(Submit, TellsTheScriptWhatTheServerAnsweredToAFailure) {

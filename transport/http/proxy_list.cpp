@@ -37,7 +37,10 @@ std::optional<QxStr> QxCleanProxyList(std::string_view list) {
     if (end - at >= kMinimumHostLength) cleaned += text.substr(at, end - at);
     // The rest of the entry is a path or a query.
     at = std::min(text.find(';', at), text.size());
-    if (at < text.size()) ++at;
+    // Only a separator of the list's own is kept, so that a list with nothing to drop is left as
+    // it is, with or without a ";" at its end.
+    if (at == text.size()) break;
+    ++at;
     if (cleaned.IsEmpty() || cleaned[cleaned.GetLength() - 1] != ';') cleaned += ';';
   }
   if (EqualsNoCase(cleaned, list)) return std::nullopt;

@@ -6,8 +6,8 @@
 
 #include "cross/util/text/qx_str.h"
 
-// A ";"-separated list with the paths and queries of its entries dropped and each scheme's "//"
-// kept; none when that changes nothing, case ignored.
+// A ";"-separated list with the paths and queries of its entries dropped, each scheme's "//" kept
+// and repeated separators written once; none when that changes nothing, case ignored.
 std::optional<QxStr> QxCleanProxyList(std::string_view list);
 
 struct IEProxyServer {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cross/util/config/settings.h"
+#include "cross/util/diagnostics/errors.h"
 #include "cross/util/text/file_time.h"
 #include "cross/util/text/multibyte.h"
 #include "transport/credentials/stored_secret.h"
@@ -42,6 +43,17 @@ ProxyProtocol ParseProxyProtocol(std::string_view name) {
   return ProxyProtocol::kNone;
 }
 
+QxStr QwDecodeProxySecret(const QxStr& stored) {
+  QxStr plain;
+  if (stored.IsEmpty()) return plain;
+  const ErrorMark mark;
+  if (!QwDecodeStoredSecret(stored, plain, /*force=*/true)) {
+    mark.DiscardNewErrors();
+    QxRaiseSharedError(kErrDecrypt);
+  }
+  return plain;
+}
+
 void QxProxySettings::Load(const std::optional<QxStr>& section) {
   const QxStr from = section ? *section : GetSection();
   QxStr protocol;
@@ -56,7 +68,7 @@ void QxProxySettings::Load(const std::optional<QxStr>& section) {
   ReadString(from, "Username", username_);
   QxStr stored;
   if (QwGetUserSettingsString(from, "Password", stored) == ERROR_SUCCESS) {
-    QwDecodeStoredSecret(stored, password_, /*force=*/true);
+    password_ = QwDecodeProxySecret(stored);
   }
   ReadString(from, "Timestamp", timestamp_);
   ReadDword(from, "Duration", duration_minutes_);

@@ -33,7 +33,7 @@ class QxProxySettings {
   bool GetProbeOnFailure() const { return probe_on_failure_; }
   bool GetUseForWinInet() const { return use_for_wininet_; }
   const QxStr& GetUsername() const { return username_; }
-  // Deciphered; empty when the stored one could not be.
+  // Deciphered; empty when none is stored or the stored one could not be.
   const QxStr& GetPassword() const { return password_; }
   // In the text form of QxFileTime.
   const QxStr& GetTimestamp() const { return timestamp_; }
@@ -61,3 +61,8 @@ class QxProxySettings {
 
 // The agent's names, compared without case; any other is no proxy.
 ProxyProtocol ParseProxyProtocol(std::string_view name);
+
+// A proxy secret from a text setting, deciphered. An empty text is no secret. One that does not
+// decipher is left out: a transfer that can go without the proxy's password must not fail for
+// it, so the failure is traced and kept off the calling thread's list.
+QxStr QwDecodeProxySecret(const QxStr& stored);

@@ -1,7 +1,6 @@
 #include "transport/wininet/agent_sources.h"
 
-#include "transport/credentials/stored_secret.h"
-#include "transport/wininet/wininet_library.h"
+#include "cross/util/net/network_state.h"
 
 namespace agent_sources {
 namespace {
@@ -13,27 +12,15 @@ AgentProxy ReadProxyRecord() {
           settings.GetUseForWinInet()};
 }
 
-std::optional<QxStr> Decode(const QxStr& stored) {
-  QxStr plain;
-  if (!QwDecodeStoredSecret(stored, plain, /*force=*/true)) return std::nullopt;
-  return plain;
-}
-
-bool AskWinInetWhetherOnline() {
-  const WinInetSessionCalls& calls = QxWinInetSessionCalls();
-  if (!calls.InternetGetConnectedState) return true;
-  DWORD flags = 0;
-  return calls.InternetGetConnectedState(&flags, 0) || (flags & INTERNET_CONNECTION_CONFIGURED);
-}
-
 }  // namespace
 
 Sources& GetSources() {
   static Sources sources{
       ReadProxyRecord,
       [](std::string_view url) { return QxAuthenticationMgr().GetCredentials(url); },
-      Decode,
-      AskWinInetWhetherOnline,
+      // Only the proxy's secrets are stored as text, and none of them may fail a transfer.
+      [](const QxStr& stored) -> std::optional<QxStr> { return QwDecodeProxySecret(stored); },
+      [] { return QxIsNetworkConnected(); },
   };
   return sources;
 }

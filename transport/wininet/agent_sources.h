@@ -27,8 +27,7 @@ struct Sources {
   // By URL, or by account key such as "http:\\host:8080".
   std::function<std::optional<QxAccount>(std::string_view url)> find_account;
   std::function<std::optional<QxStr>(const QxStr& stored)> decode_secret;
-  // WinInet's own answer: the network cards' state reads offline wherever the registry lists no
-  // card, as under Wine, which would refuse even a server on this machine.
+  // A connected LAN card or dial-up connection, or the agent's setting that says so.
   std::function<bool()> is_network_connected;
 };
 

@@ -20,6 +20,17 @@ std::optional<QxStr> GetLocalHostName() {
   return QxStr(name);
 }
 
+// Every address of 127.0.0.0/8 is this machine's own, whatever its cards and names.
+constexpr unsigned long kLoopbackNetwork = 127;
+constexpr int kNetworkShift = 24;
+constexpr char kLoopbackName[] = "localhost";
+
+bool IsLoopback(const QxStr& host) {
+  if (EqualsNoCase(host, kLoopbackName)) return true;
+  const unsigned long address = inet_addr(host.c_str());
+  return address != INADDR_NONE && ntohl(address) >> kNetworkShift == kLoopbackNetwork;
+}
+
 }  // namespace
 
 bool QwGetHostAddresses(const QxStr& host, QxStr& addresses, std::size_t size) {
@@ -77,7 +88,7 @@ LocationHost QwGetLocationHost(std::string_view location) {
 
 bool QwIsLocalHost(std::string_view location) {
   const QxStr host = QwGetLocationHost(location).host;
-  if (host.CompareNoCase(QwGetMachineName()) == 0) return true;
+  if (IsLoopback(host) || host.CompareNoCase(QwGetMachineName()) == 0) return true;
   QxStr name;
   {
     const ErrorMark mark;

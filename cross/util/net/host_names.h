@@ -27,8 +27,8 @@ struct LocationHost {
 // From a URL, a UNC path, or a bare "host:port".
 LocationHost QwGetLocationHost(std::string_view location);
 
-// Whether the host names this machine, by its name, full DNS name or one of its addresses. The
-// location's own host is never looked up.
+// Whether the host names this machine: "localhost", a loopback address, or the machine's name,
+// full DNS name or one of its addresses. The location's own host is never looked up.
 bool QwIsLocalHost(std::string_view location);
 // The same for a location that is a URL, "file:" included; false for anything else.
 bool QwIsLocalUrl(std::string_view location);

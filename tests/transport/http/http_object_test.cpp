@@ -52,9 +52,13 @@ TEST(ProxyList, DropsPathsAndKeepsSchemes) {
     const char* list;
     std::optional<QxStr> cleaned;
   } cases[] = {
-      {"http://proxy:80/path?q;https:\\\\secure:443/x", "http://proxy:80;https://secure:443;"},
+      {"http://proxy:80/path?q;https:\\\\secure:443/x", "http://proxy:80;https://secure:443"},
+      {"SOCKS://s:1080/", "SOCKS://s:1080"},
+      {"a:1;;b:2;", "a:1;b:2;"},
+      // Bare hosts and ports, with or without a last separator, are clean already.
+      {"a:1;b:2", std::nullopt},
       {"proxy:8080;other:3128;", std::nullopt},
-      {"SOCKS://s:1080", "SOCKS://s:1080;"},
+      {"SOCKS://s:1080", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(QxCleanProxyList(c.list), c.cleaned) << c.list;
@@ -93,9 +97,9 @@ TEST(IEProxyServer, GivesTheBrowsersProxyWithACleanBypassList) {
     std::optional<std::pair<QxStr, QxStr>> proxy;
   } cases[] = {
       {INTERNET_OPEN_TYPE_PROXY, "relay:3128", "<local>",
-       std::pair<QxStr, QxStr>{"relay:3128", "<local>;"}},
+       std::pair<QxStr, QxStr>{"relay:3128", "<local>"}},
       {INTERNET_OPEN_TYPE_PRECONFIG, nullptr, "http://inner/x",
-       std::pair<QxStr, QxStr>{"", "http://inner;"}},
+       std::pair<QxStr, QxStr>{"", "http://inner"}},
       {INTERNET_OPEN_TYPE_PRECONFIG, nullptr, "inner;", std::nullopt},
       {INTERNET_OPEN_TYPE_DIRECT, "relay:3128", nullptr, std::nullopt},
   };
@@ -128,8 +132,26 @@ TEST_F(HttpTest, OfflineOnlyThisMachineIsTried) {
   sources_.SetOnline(false);
   QxHttpObject elsewhere("http://192.0.2.1/a");
   EXPECT_FALSE(elsewhere.Connect());
-  QxHttpsObject secure(Server().HttpsUrl("files/a"));
+  WriteFileBytes(Server().Files("here.txt"), "here");
+  QxHttpObject here(Server().HttpUrl("files/here.txt"));
+  ASSERT_TRUE(here.GetLocalFile(folder_.Path("here.txt")));
+  EXPECT_EQ(folder_.Read("here.txt"), "here");
+  // HTTPS makes no exception for this machine.
+  QxHttpsObject secure(Server().HttpsUrl("files/here.txt"));
   EXPECT_FALSE(secure.Connect());
+}
+
+// The machine's network state decides, and with it the agent's dial-up setting.
+TEST(OnlineState, IsTheMachinesNetworkState) {
+  const TestContext context{{"ProviderId", "acme"}, {"UserName", "bob"}};
+  // Lists no network card, so only the setting can make the machine online.
+  const TestRegistry registry;
+  const QxStr key = "SOFTWARE\\Vantrell\\ProviderList\\acme\\users\\bob\\Qor Agent";
+  SetRegDword(HKEY_CURRENT_USER, key, "isdialup", 1);
+  EXPECT_TRUE(agent_sources::IsNetworkConnected());
+  SetRegDword(HKEY_CURRENT_USER, key, "isdialup", 0);
+  EXPECT_FALSE(agent_sources::IsNetworkConnected());
+  EXPECT_FALSE(QxHttpObject("http://192.0.2.1/a").Connect());
 }
 
 // WinInet answers a challenge dependably only through HttpSendRequestA, so the round trip runs

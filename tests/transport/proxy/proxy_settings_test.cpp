@@ -7,6 +7,7 @@
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
@@ -71,12 +72,29 @@ TEST_F(ProxySettings, ReadsTheWholeRecord) {
   EXPECT_FALSE(settings.GetProbeOnFailure());
   EXPECT_TRUE(settings.GetUseForWinInet());
   EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
+}
 
-  // A password that does not decipher is left empty, and said so.
-  SetRegString(HKEY_CURRENT_USER, kProxyKey, "Password", "proxy pass");
-  settings.Load(QxStr(kProxySection));
-  EXPECT_EQ(settings.GetPassword(), "");
-  EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(kErrDecrypt));
+// Every HTTP location reads the record, so a password that it can't use must fail none of them.
+TEST_F(ProxySettings, AnEmptyOrUndecipherablePasswordIsLeftOutAndOnlyTraced) {
+  const struct {
+    const char* stored;
+    bool traced;
+  } cases[] = {
+      {"", false},
+      {"proxy pass", true},
+      // Hexadecimal, but no whole block.
+      {"0a1b", true},
+  };
+  for (const auto& c : cases) {
+    SetRegString(HKEY_CURRENT_USER, kProxyKey, "Password", c.stored);
+    const TraceCapture trace;
+    QxProxySettings settings;
+    settings.Load();
+    EXPECT_EQ(settings.GetPassword(), "") << c.stored;
+    EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty()) << c.stored;
+    EXPECT_EQ(trace.GetText().find("Error decrypting data") != std::string::npos, c.traced)
+        << c.stored;
+  }
 }
 
 TEST_F(ProxySettings, NamesTheAgentsProtocols) {

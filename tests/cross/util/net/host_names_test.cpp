@@ -85,9 +85,24 @@ TEST_F(HostNames, KnowsWhichLocationsNameThisMachine) {
   QxStr name;
   ASSERT_TRUE(QwGetLocalHostFqdn(name));
   EXPECT_TRUE(QwIsLocalHost("ftp://" + name + "/pub"));
-  EXPECT_FALSE(QwIsLocalUrl("http://127.0.0.1/"));
   EXPECT_FALSE(QwIsLocalUrl(lower + ":\\issue"));
   EXPECT_FALSE(QwIsLocalUrl("C:\\issue\\a.xml"));
+  EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
+}
+
+// This machine's name resolves to another address than loopback, and loopback is this machine
+// all the same.
+TEST_F(HostNames, CountsLoopbackAsThisMachine) {
+  const struct {
+    const char* location;
+    bool local;
+  } cases[] = {
+      {"http://127.0.0.1/", true},          {"https://127.10.20.30:8443/issue/", true},
+      {"http://LocalHost:8080/", true},     {"file://localhost/share/a.txt", true},
+      {"http://128.0.0.1/", false},         {"http://10.127.0.1/", false},
+      {"http://localhost.example/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QwIsLocalUrl(c.location), c.local) << c.location;
   EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
 }
 
