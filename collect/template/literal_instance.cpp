@@ -2,9 +2,7 @@
 // what they give. The instance is built as a copy of the template's element, so that the
 // template's texts and the values of expressions stay data: only script output is markup.
 #include "collect/template/temp_parser.h"
-#include "cross/util/text/converted_text.h"
 #include "cross/util/text/multibyte.h"
-#include "cross/util/xml/xml_text.h"
 #include "report/issue_file_reader.h"
 
 namespace {
@@ -36,21 +34,13 @@ void CopyElement(const QwXMLNode& source, QwXMLNode copy) {
 void AppendText(QwXMLNode element, const QxStr& text) {
   if (text.IsEmpty()) return;
   const QxStr existing = element.GetText();
-  element.SetText(existing.IsEmpty() ? text : existing + QxMarkupText(text), XmlText::kPlain);
+  element.SetText(existing.IsEmpty() ? text : existing + text, XmlText::kPlain);
 }
 
 }  // namespace
 
-QxStr QxMarkupText(std::string_view output) {
-  if (output.starts_with(kUnconvertedTextMarker)) {
-    return QwConvertedText::AnsiFromUtf8(output.substr(kUnconvertedTextMarker.size()));
-  }
-  return QxStr(output);
-}
-
 bool QxLoadScriptMarkup(std::string_view output, QwXMLTree& tree) {
-  return tree.LoadBuffer(kOutputRootOpen + QxMarkupText(output) + kOutputRootClose,
-                         XmlTrim::kYes) &&
+  return tree.LoadBuffer(kOutputRootOpen + QxStr(output) + kOutputRootClose, XmlTrim::kYes) &&
          tree.IsValid();
 }
 
