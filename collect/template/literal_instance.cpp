@@ -76,9 +76,15 @@ bool CKlTempParser::AppendScriptOutput(const QwXMLNode& script, QwXMLNode parent
     parent.SetAttribute(kErrorNoAttribute, QxStr::Format("%d", error_number_));
     parent.SetAttribute(kErrorMessageAttribute, CutToLength(error_text_, kMaxErrorMessage));
   }
+  // The script's own children stay, ahead of what it gave, and the scripts among them run too.
+  bool well_formed = true;
+  for (QwXMLNode child = script.GetFirstChild(); child.IsValid();
+       child = script.GetNextChild(child)) {
+    well_formed = CopyExpanded(child, parent) && well_formed;
+  }
   if (!output.raw) {
     AppendText(parent, output.text);
-    return true;
+    return well_formed;
   }
   // Markup: its elements join the parent where the script stood, and its loose text the text.
   QwXMLTree markup;
@@ -89,7 +95,7 @@ bool CKlTempParser::AppendScriptOutput(const QwXMLNode& script, QwXMLNode parent
        child = wrapper.GetNextChild(child)) {
     CopyElement(child, parent.AddChild(child.GetName()));
   }
-  return true;
+  return well_formed;
 }
 
 bool CKlTempParser::ReadInstance(const QwXMLNode& object) {

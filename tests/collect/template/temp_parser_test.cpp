@@ -341,6 +341,28 @@ TEST_F(TemplateEngine, ScriptOutputIsMarkupForTheReport) {
   EXPECT_EQ(Value(*instances[2], "Q"), "\xE9 <");
 }
 
+TEST_F(TemplateEngine, ANestedScriptKeepsItsChildrenAndRunsTheScriptsAmongThem) {
+  folder_.Write("t.xml", kHead + std::string("<UPLOADINFO>") +
+                             LiteralInstance("<VALUE>p</VALUE>",
+                                             "<SCRIPT LANG=\"VBSCRIPT\">writes"
+                                             "<PROPERTY NAME=\"Kept\" TYPE=\"string\">"
+                                             "<VALUE><SCRIPT>UserName</SCRIPT></VALUE></PROPERTY>"
+                                             "</SCRIPT>") +
+                             "</UPLOADINFO>");
+  CKlTempParser parser(*tree_, summary_);
+  parser.SetScriptRunner([](const CLSID&, const QxStr& text, QxStr& output, QxStr&) {
+    if (text == "writes")
+      output = "<PROPERTY NAME=\"Written\" TYPE=\"string\"><VALUE>w</VALUE></PROPERTY>";
+    return true;
+  });
+  ASSERT_TRUE(parser.Parse(TemplatePath(), errors_)) << errors_.c_str();
+  const auto& instances = parser.GetDocument().GetInstances();
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_EQ(Value(*instances[0], "P"), "p");
+  EXPECT_EQ(Value(*instances[0], "Kept"), "bob");
+  EXPECT_EQ(Value(*instances[0], "Written"), "w");
+}
+
 // Script output comes from the script host without its markers, so a text that begins with one
 // anywhere else is data, and "\xE9" in it stays a character of the report.
 TEST_F(TemplateEngine, ATextThatBeginsWithTheScriptOutputMarkerIsData) {
