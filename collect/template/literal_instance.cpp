@@ -8,6 +8,7 @@
 namespace {
 
 constexpr char kScriptElement[] = "SCRIPT";
+constexpr char kInstanceElement[] = "INSTANCE";
 constexpr char kErrorNoAttribute[] = "ErrorNo";
 constexpr char kErrorMessageAttribute[] = "ErrorMessage";
 constexpr std::size_t kMaxErrorMessage = 260;
@@ -102,6 +103,12 @@ bool CKlTempParser::ReadInstance(const QwXMLNode& object) {
   auto instance = std::make_unique<QxCimInstance>();
   QxStr error;
   if (QxReadCimInstance(object, *instance, error) == kIssueReadFailed) return false;
+  // An INSTANCE given alone states only its class: it is still an instance of that class on this
+  // machine, which the report lists, and a page chooses, under the class's name.
+  if (EqualsNoCase(object.GetName(), kInstanceElement)) {
+    instance->className = instance->instanceClassName;
+    instance->host = summary_.hostName;
+  }
   document_->AddInstance(std::move(instance));
   return true;
 }

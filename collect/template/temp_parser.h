@@ -150,6 +150,7 @@ class CKlTempParser {
   bool AddUnopenedKey(const QxCommandTarget& target, const QxRegistryPath& path, LSTATUS status);
   void StartNode();
   bool RunNode(const QwXMLNode& node);
+  // Adds the instance that the element gives, a VALUE.OBJECTWITHPATH or an INSTANCE alone.
   bool ReadInstance(const QwXMLNode& object);
   // Copies the element below `parent`, with every nested script replaced by its output. False
   // when a script's markup is not well-formed.

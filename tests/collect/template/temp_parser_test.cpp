@@ -363,6 +363,24 @@ TEST_F(TemplateEngine, ANestedScriptKeepsItsChildrenAndRunsTheScriptsAmongThem) 
   EXPECT_EQ(Value(*instances[0], "Written"), "w");
 }
 
+// What the engine writes, the reader opens again.
+TEST_F(TemplateEngine, AnInstanceGivenAloneIsReportedUnderItsClassOnThisMachine) {
+  CoInitialize(nullptr);
+  ASSERT_TRUE(
+      Run("<SCRIPT LANG=\"VBSCRIPT\"><![CDATA[Caseloom.Write \"<INSTANCE CLASSNAME='Kl_Bare'>"
+          "<PROPERTY NAME='Said' TYPE='string'><VALUE>hi</VALUE></PROPERTY></INSTANCE>\"]]>"
+          "</SCRIPT>"))
+      << errors_.c_str();
+  const auto issue = Issue();
+  ASSERT_TRUE(issue);
+  ASSERT_EQ(issue->GetInstanceCount(), 1);
+  const QxCimInstance& bare = *issue->GetInstances()[0];
+  EXPECT_EQ(QxListInstances(*issue, ""), "Kl_Bare");
+  EXPECT_EQ(bare.host, "R&D <lab>");
+  EXPECT_TRUE(bare.namespaces.empty());
+  EXPECT_EQ(Value(bare, "Said"), "hi");
+}
+
 // Script output comes from the script host without its markers, so a text that begins with one
 // anywhere else is data, and "\xE9" in it stays a character of the report.
 TEST_F(TemplateEngine, ATextThatBeginsWithTheScriptOutputMarkerIsData) {
