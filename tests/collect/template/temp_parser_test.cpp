@@ -365,12 +365,14 @@ TEST_F(TemplateEngine, ANestedScriptKeepsItsChildrenAndRunsTheScriptsAmongThem) 
 
 // What the engine writes, the reader opens again.
 TEST_F(TemplateEngine, AnInstanceGivenAloneIsReportedUnderItsClassOnThisMachine) {
-  CoInitialize(nullptr);
-  ASSERT_TRUE(
+  // The script runs in the real engine.
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  const bool ran =
       Run("<SCRIPT LANG=\"VBSCRIPT\"><![CDATA[Caseloom.Write \"<INSTANCE CLASSNAME='Kl_Bare'>"
           "<PROPERTY NAME='Said' TYPE='string'><VALUE>hi</VALUE></PROPERTY></INSTANCE>\"]]>"
-          "</SCRIPT>"))
-      << errors_.c_str();
+          "</SCRIPT>");
+  CoUninitialize();
+  ASSERT_TRUE(ran) << errors_.c_str();
   const auto issue = Issue();
   ASSERT_TRUE(issue);
   ASSERT_EQ(issue->GetInstanceCount(), 1);
