@@ -74,7 +74,9 @@ int QxReadCimInstance(const QwXMLNode& element, QxCimInstance& instance, QxStr& 
        child = local_path.GetNextChild(child)) {
     if (HasName(child, "NAMESPACE")) instance.namespaces.push_back(child.GetAttribute("NAME"));
   }
-  if (instance.namespaces.empty()) {
+  // An instance that a template gave without a path is written with an empty namespace path, and
+  // read back as it was written, without a namespace.
+  if (!local_path.IsValid()) {
     error = Missing("INSTANCEPATH/NAMESPACEPATH/LOCALNAMESPACEPATH/NAMESPACE");
     return kIssueReadFailed;
   }

@@ -2,14 +2,13 @@
 // what they give. The instance is built as a copy of the template's element, so that the
 // template's texts and the values of expressions stay data: only script output is markup.
 #include "collect/template/temp_parser.h"
-#include "cross/util/text/converted_text.h"
 #include "cross/util/text/multibyte.h"
-#include "cross/util/xml/xml_text.h"
 #include "report/issue_file_reader.h"
 
 namespace {
 
 constexpr char kScriptElement[] = "SCRIPT";
+constexpr char kInstanceElement[] = "INSTANCE";
 constexpr char kErrorNoAttribute[] = "ErrorNo";
 constexpr char kErrorMessageAttribute[] = "ErrorMessage";
 constexpr std::size_t kMaxErrorMessage = 260;
@@ -36,21 +35,13 @@ void CopyElement(const QwXMLNode& source, QwXMLNode copy) {
 void AppendText(QwXMLNode element, const QxStr& text) {
   if (text.IsEmpty()) return;
   const QxStr existing = element.GetText();
-  element.SetText(existing.IsEmpty() ? text : existing + QxMarkupText(text), XmlText::kPlain);
+  element.SetText(existing.IsEmpty() ? text : existing + text, XmlText::kPlain);
 }
 
 }  // namespace
 
-QxStr QxMarkupText(std::string_view output) {
-  if (output.starts_with(kUnconvertedTextMarker)) {
-    return QwConvertedText::AnsiFromUtf8(output.substr(kUnconvertedTextMarker.size()));
-  }
-  return QxStr(output);
-}
-
 bool QxLoadScriptMarkup(std::string_view output, QwXMLTree& tree) {
-  return tree.LoadBuffer(kOutputRootOpen + QxMarkupText(output) + kOutputRootClose,
-                         XmlTrim::kYes) &&
+  return tree.LoadBuffer(kOutputRootOpen + QxStr(output) + kOutputRootClose, XmlTrim::kYes) &&
          tree.IsValid();
 }
 
@@ -86,9 +77,15 @@ bool CKlTempParser::AppendScriptOutput(const QwXMLNode& script, QwXMLNode parent
     parent.SetAttribute(kErrorNoAttribute, QxStr::Format("%d", error_number_));
     parent.SetAttribute(kErrorMessageAttribute, CutToLength(error_text_, kMaxErrorMessage));
   }
+  // The script's own children stay, ahead of what it gave, and the scripts among them run too.
+  bool well_formed = true;
+  for (QwXMLNode child = script.GetFirstChild(); child.IsValid();
+       child = script.GetNextChild(child)) {
+    well_formed = CopyExpanded(child, parent) && well_formed;
+  }
   if (!output.raw) {
     AppendText(parent, output.text);
-    return true;
+    return well_formed;
   }
   // Markup: its elements join the parent where the script stood, and its loose text the text.
   QwXMLTree markup;
@@ -99,13 +96,19 @@ bool CKlTempParser::AppendScriptOutput(const QwXMLNode& script, QwXMLNode parent
        child = wrapper.GetNextChild(child)) {
     CopyElement(child, parent.AddChild(child.GetName()));
   }
-  return true;
+  return well_formed;
 }
 
 bool CKlTempParser::ReadInstance(const QwXMLNode& object) {
   auto instance = std::make_unique<QxCimInstance>();
   QxStr error;
   if (QxReadCimInstance(object, *instance, error) == kIssueReadFailed) return false;
+  // An INSTANCE given alone states only its class: it is still an instance of that class on this
+  // machine, which the report lists, and a page chooses, under the class's name.
+  if (EqualsNoCase(object.GetName(), kInstanceElement)) {
+    instance->className = instance->instanceClassName;
+    instance->host = summary_.hostName;
+  }
   document_->AddInstance(std::move(instance));
   return true;
 }

@@ -6,7 +6,6 @@
 #include "collect/template/temp_parser.h"
 #include "cross/util/text/converted_text.h"
 #include "cross/util/xml/xml_tree.h"
-#include "report/issue_file_reader.h"
 
 namespace {
 
@@ -115,11 +114,8 @@ bool CKlTempParser::DoRegWildcard(const QwXMLNode& element) {
   QxRegScanPattern(summary_.hostName, summary_.userName, attributes, instance_template, results);
   for (const QxStr& result : results) {
     QwXMLTree tree;
-    if (!tree.LoadBuffer(result, XmlTrim::kYes) || !tree.IsValid()) return false;
-    auto instance = std::make_unique<QxCimInstance>();
-    QxStr error;
-    if (QxReadCimInstance(tree.GetRoot(), *instance, error) == kIssueReadFailed) return false;
-    document_->AddInstance(std::move(instance));
+    if (!tree.LoadBuffer(result, XmlTrim::kYes) || !tree.IsValid() || !ReadInstance(tree.GetRoot()))
+      return false;
   }
   return true;
 }

@@ -150,6 +150,7 @@ class CKlTempParser {
   bool AddUnopenedKey(const QxCommandTarget& target, const QxRegistryPath& path, LSTATUS status);
   void StartNode();
   bool RunNode(const QwXMLNode& node);
+  // Adds the instance that the element gives, a VALUE.OBJECTWITHPATH or an INSTANCE alone.
   bool ReadInstance(const QwXMLNode& object);
   // Copies the element below `parent`, with every nested script replaced by its output. False
   // when a script's markup is not well-formed.
@@ -170,9 +171,8 @@ class CKlTempParser {
   std::optional<QxStr> client_version_;
 };
 
-// Markup that a script wrote as ANSI text; a script may mark it as UTF-8 already.
-QxStr QxMarkupText(std::string_view output);
-// The script's output below one wrapping root; false when it is not well-formed.
+// A script's output, which is ANSI text like every other, below one wrapping root; false when it
+// is not well-formed.
 bool QxLoadScriptMarkup(std::string_view output, QwXMLTree& tree);
 
 // The cabinet for the files marked for upload: "D:\issues\4f2a.xml" packs into

@@ -145,6 +145,9 @@ TEST_F(IssueFile, ReadsBackWhatWasWritten) {
                                         {"Accent", "caf\xE9"},
                                     }));
   document.GetInstances()[0]->FindProperty("Text")->valueAttributes = {{"unit", "\"x\""}};
+  auto bare = MakeInstance("Bare", "", {{"Said", "hi"}});
+  bare->namespaces.clear();
+  document.AddInstance(std::move(bare));
 
   const auto read = RoundTrip(document);
   EXPECT_THAT(folder_.Read("issue.xml"), testing::HasSubstr("<VALUE>caf\xC3\xA9</VALUE>"));
@@ -153,7 +156,7 @@ TEST_F(IssueFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(read->xmlEncoding, "UTF-8");
   EXPECT_EQ(read->problemDescription, document.problemDescription);
   EXPECT_EQ(read->timestamp, document.timestamp);
-  EXPECT_EQ(QxListInstances(*read, ""), "Notes,Empty,Raw");
+  EXPECT_EQ(QxListInstances(*read, ""), "Notes,Empty,Raw,Bare");
   const QxCimInstance& notes = *read->GetInstances()[0];
   EXPECT_EQ(notes.host, "PC1");
   EXPECT_EQ(notes.namespaces, (std::vector<QxStr>{"root", "dorvane"}));
@@ -172,6 +175,8 @@ TEST_F(IssueFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(raw.FindProperty("Lines")->value, "one\ntwo");
   EXPECT_FALSE(raw.FindProperty("Plain")->raw);
   EXPECT_EQ(raw.FindProperty("Plain")->value, "<c>]]>\nd");
+  EXPECT_TRUE(read->GetInstances()[3]->namespaces.empty());
+  EXPECT_EQ(read->GetInstances()[3]->FindProperty("Said")->value, "hi");
 }
 
 TEST_F(IssueFile, ReadsAReportWithoutInstances) {

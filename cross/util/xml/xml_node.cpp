@@ -23,14 +23,6 @@ std::string_view Stored(std::string_view text, std::string& converted) {
   return converted;
 }
 
-// The same for an element's text, which may be UTF-8 already behind its marker.
-std::string_view StoredForm(std::string_view text, std::string& converted) {
-  if (text.size() > kUnconvertedTextMarker.size() && text.starts_with(kUnconvertedTextMarker)) {
-    return text.substr(kUnconvertedTextMarker.size());
-  }
-  return Stored(text, converted);
-}
-
 }  // namespace
 
 QxStr QwXMLNode::GetName() const { return element_ ? AnsiFromStored(element_->name) : QxStr(); }
@@ -110,7 +102,7 @@ bool QwXMLNode::SetName(std::string_view name) {
 bool QwXMLNode::SetText(std::string_view text, XmlText form) {
   if (!element_) return false;
   std::string converted;
-  char* const copy = element_->document->CopyText(StoredForm(text, converted));
+  char* const copy = element_->document->CopyText(Stored(text, converted));
   if (!copy) return false;
   element_->document->FreeText(element_->text);
   element_->text = copy;

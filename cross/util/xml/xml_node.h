@@ -49,7 +49,6 @@ class QwXMLNode {
   // The new last child.
   QwXMLNode AddChild(std::string_view name);
   bool SetName(std::string_view name);
-  // A text that opens with kUnconvertedTextMarker is stored as it stands, without the marker.
   bool SetText(std::string_view text, XmlText form);
   // Frees the element with its subtree; this handle becomes invalid, and every other on them
   // dangles.

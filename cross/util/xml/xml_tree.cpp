@@ -34,6 +34,12 @@ bool QwXMLTree::LoadFile(const QxStr& path, XmlTrim trim, IfMissing if_missing) 
   Clear();
   name_ = path;
   QwXMLSetError(kXmlNoError);
+  const bool loaded = ReadFrom(path, trim, if_missing);
+  load_error_ = QwXMLGetError();
+  return loaded;
+}
+
+bool QwXMLTree::ReadFrom(const QxStr& path, XmlTrim trim, IfMissing if_missing) {
   const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -74,7 +80,9 @@ bool QwXMLTree::LoadBuffer(std::string_view text, XmlTrim trim) {
   QwXMLSetError(kXmlNoError);
   // The text is UTF-8 by now, whatever its declaration says.
   QwXMLParseContext parser(trim, kBufferEncoding);
-  if (!parser.Parse(QwConvertedText::Utf8FromAnsi(text), true)) return false;
+  const bool parsed = parser.Parse(QwConvertedText::Utf8FromAnsi(text), true);
+  load_error_ = QwXMLGetError();
+  if (!parsed) return false;
   parse_ = parser.GetPosition();
   document_ = parser.TakeDocument();
   return document_ != nullptr;
@@ -83,6 +91,7 @@ bool QwXMLTree::LoadBuffer(std::string_view text, XmlTrim trim) {
 void QwXMLTree::Clear() {
   document_.reset();
   parse_.reset();
+  load_error_ = kXmlNoError;
 }
 
 bool QwXMLTree::Create() {
@@ -91,14 +100,9 @@ bool QwXMLTree::Create() {
   return document_ != nullptr;
 }
 
-bool QwXMLTree::HasError() const { return QwXMLGetError() != kXmlNoError; }
-
-bool QwXMLTree::IsParseError() const { return QwXMLGetError() == kXmlParseError; }
-
 QxStr QwXMLTree::GetErrorText() const {
   if (IsValid()) return {};
-  const DWORD code = QwXMLGetError();
-  if (code != kXmlParseError) return QwXMLGetErrorString(code);
+  if (load_error_ != kXmlParseError) return QwXMLGetErrorString(load_error_);
   return parse_ ? QwXMLParseErrorText(parse_->error) : QxStr();
 }
 
@@ -108,7 +112,7 @@ int QwXMLTree::GetErrorColumn() const { return parse_ && IsParseError() ? parse_
 
 std::optional<QxStr> QwXMLTree::GetErrorReport() const {
   if (IsValid()) return std::nullopt;
-  switch (QwXMLGetError()) {
+  switch (load_error_) {
     case kXmlNoError: return QxStr::Format("XML Error: Unknown\tFile: %s\n", name_.c_str());
     case kXmlParseError:
       return QxStr::Format("Parsing XML Error: %s\tFile: %s\tLine: %d\tColumn: %d\n",

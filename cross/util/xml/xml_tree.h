@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cross/util/text/qx_str.h"
+#include "cross/util/xml/xml_error.h"
 #include "cross/util/xml/xml_node.h"
 #include "cross/util/xml/xml_parser.h"
 #include "cross/util/xml/xml_records.h"
@@ -15,8 +16,9 @@
 enum class IfMissing { kFail, kCreate };
 
 // Empty, loaded, or created (a document that was never loaded, which can be edited and saved but
-// is never valid). Every handle on a tree dangles once it is cleared, reloaded or destroyed. Why a
-// load failed is the thread's XML error code, which a tree reads back for its own load.
+// is never valid). Every handle on a tree dangles once it is cleared, reloaded or destroyed. A load
+// leaves its outcome in the thread's XML error code, and the tree keeps its own copy, so that what
+// another tree's load does later on this thread changes nothing of what this one reports.
 class QwXMLTree {
  public:
   QwXMLTree() = default;
@@ -35,8 +37,9 @@ class QwXMLTree {
   void Clear();
   bool Create();
 
-  bool HasError() const;
-  bool IsParseError() const;
+  // Of the tree's last load.
+  bool HasError() const { return load_error_ != kXmlNoError; }
+  bool IsParseError() const { return load_error_ == kXmlParseError; }
   // Empty for a valid tree.
   QxStr GetErrorText() const;
   // 0 unless the tree's last load failed on malformed text.
@@ -45,7 +48,7 @@ class QwXMLTree {
   // Why the tree is not valid, on one line; none when it is.
   std::optional<QxStr> GetErrorReport() const;
 
-  // Loaded, and no XML error pending on this thread.
+  // Loaded, and the load went without an error.
   bool IsValid() const;
   // Invalid unless the tree is valid.
   QwXMLNode GetRoot() const;
@@ -91,9 +94,13 @@ class QwXMLTree {
   }
 
  private:
+  bool ReadFrom(const QxStr& path, XmlTrim trim, IfMissing if_missing);
+
   std::unique_ptr<QwXMLDocument> document_;
   // Of the last load, successful or not.
   std::optional<QwXMLParsePosition> parse_;
+  // The XML error code that the last load left.
+  DWORD load_error_ = kXmlNoError;
   // The file's path, or "buffer".
   QxStr name_;
 };

@@ -207,4 +207,16 @@ TEST_F(RegistryEnumCommands, RegWildcardAddsAnInstanceForEachMatch) {
   EXPECT_EQ(issue->GetInstances()[0]->host, "host");
 }
 
+TEST_F(RegistryEnumCommands, RegWildcardReportsAnInstanceGivenAloneUnderItsClass) {
+  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\W\\App1", "Version", "1.0");
+  ASSERT_TRUE(
+      run_.Run("<SCRIPT><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">"
+               "<INSTANCE CLASSNAME=\"App\"><PROPERTY NAME=\"Version\" TYPE=\"string\">"
+               "<VALUE>%REGDATA%</VALUE></PROPERTY></INSTANCE></RegWildcard></SCRIPT>"));
+  const auto issue = run_.Issue();
+  ASSERT_TRUE(issue);
+  EXPECT_EQ(KeysAnd(*issue, "Version"), (std::vector<std::pair<QxStr, QxStr>>{{"", "1.0"}}));
+  EXPECT_EQ(QxListInstances(*issue, ""), "App");
+}
+
 }  // namespace

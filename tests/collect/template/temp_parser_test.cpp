@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
+#include "collect/sources/wsh_caseloom.h"
 #include "cross/util/diagnostics/error_codes.h"
-#include "cross/util/xml/xml_text.h"
 #include "report/issue_file_reader.h"
 #include "tests/support/fact_tree.h"
 #include "tests/support/test.h"
@@ -304,7 +304,6 @@ TEST_F(TemplateEngine, ScriptOutputIsMarkupForTheReport) {
       {"broken", "<VALUE.OBJECTWITHPATH>", ""},
       {"complains", output_b, "Type mismatch"},
       {"property", "<PROPERTY NAME=\"Q\" TYPE=\"string\"><VALUE>\xE9 &lt;</VALUE></PROPERTY>", ""},
-      {"utf8", std::string(kUnconvertedTextMarker) + "<VALUE>\xC3\xA9</VALUE>", ""},
   };
   std::vector<std::pair<bool, QxStr>> calls;
   const auto runner = [&](const CLSID& engine, const QxStr& text, QxStr& output, QxStr& error) {
@@ -324,24 +323,80 @@ TEST_F(TemplateEngine, ScriptOutputIsMarkupForTheReport) {
           "</SCRIPT><SCRIPT LANG=\"VBSCRIPT\">broken</SCRIPT><SCRIPT LANG=\"VBSCRIPT\">complains"
           "</SCRIPT>" +
           LiteralInstance("<VALUE>p</VALUE>", "<SCRIPT LANG=\"VBSCRIPT\">property</SCRIPT>") +
-          LiteralInstance("<SCRIPT LANG=\"JAVASCRIPT\">utf8</SCRIPT>") + "</UPLOADINFO>");
+          "</UPLOADINFO>");
   CKlTempParser parser(*tree_, summary_);
   parser.SetScriptRunner(runner);
   ASSERT_TRUE(parser.Parse(TemplatePath(), errors_));
   EXPECT_EQ(errors_,
             NodeLine(3, TemplatePath(), "") + NodeLine(4, TemplatePath(), "Type mismatch"));
   const std::vector<std::pair<bool, QxStr>> expected_calls = {
-      {true, "two"},       {false, "none"},    {true, "broken"},
-      {true, "complains"}, {true, "property"}, {false, "utf8"}};
+      {true, "two"}, {false, "none"}, {true, "broken"}, {true, "complains"}, {true, "property"}};
   EXPECT_EQ(calls, expected_calls);
 
   const auto& instances = parser.GetDocument().GetInstances();
-  ASSERT_EQ(instances.size(), 4u);
+  ASSERT_EQ(instances.size(), 3u);
   EXPECT_EQ(Value(*instances[0], "P"), "a & b");
   EXPECT_EQ(Value(*instances[1], "P"), "b");
   EXPECT_EQ(Value(*instances[2], "P"), "p");
   EXPECT_EQ(Value(*instances[2], "Q"), "\xE9 <");
-  EXPECT_EQ(Value(*instances[3], "P"), "\xE9");
+}
+
+TEST_F(TemplateEngine, ANestedScriptKeepsItsChildrenAndRunsTheScriptsAmongThem) {
+  folder_.Write("t.xml", kHead + std::string("<UPLOADINFO>") +
+                             LiteralInstance("<VALUE>p</VALUE>",
+                                             "<SCRIPT LANG=\"VBSCRIPT\">writes"
+                                             "<PROPERTY NAME=\"Kept\" TYPE=\"string\">"
+                                             "<VALUE><SCRIPT>UserName</SCRIPT></VALUE></PROPERTY>"
+                                             "</SCRIPT>") +
+                             "</UPLOADINFO>");
+  CKlTempParser parser(*tree_, summary_);
+  parser.SetScriptRunner([](const CLSID&, const QxStr& text, QxStr& output, QxStr&) {
+    if (text == "writes")
+      output = "<PROPERTY NAME=\"Written\" TYPE=\"string\"><VALUE>w</VALUE></PROPERTY>";
+    return true;
+  });
+  ASSERT_TRUE(parser.Parse(TemplatePath(), errors_)) << errors_.c_str();
+  const auto& instances = parser.GetDocument().GetInstances();
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_EQ(Value(*instances[0], "P"), "p");
+  EXPECT_EQ(Value(*instances[0], "Kept"), "bob");
+  EXPECT_EQ(Value(*instances[0], "Written"), "w");
+}
+
+// What the engine writes, the reader opens again.
+TEST_F(TemplateEngine, AnInstanceGivenAloneIsReportedUnderItsClassOnThisMachine) {
+  // The script runs in the real engine.
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  const bool ran =
+      Run("<SCRIPT LANG=\"VBSCRIPT\"><![CDATA[Caseloom.Write \"<INSTANCE CLASSNAME='Kl_Bare'>"
+          "<PROPERTY NAME='Said' TYPE='string'><VALUE>hi</VALUE></PROPERTY></INSTANCE>\"]]>"
+          "</SCRIPT>");
+  CoUninitialize();
+  ASSERT_TRUE(ran) << errors_.c_str();
+  const auto issue = Issue();
+  ASSERT_TRUE(issue);
+  ASSERT_EQ(issue->GetInstanceCount(), 1);
+  const QxCimInstance& bare = *issue->GetInstances()[0];
+  EXPECT_EQ(QxListInstances(*issue, ""), "Kl_Bare");
+  EXPECT_EQ(bare.host, "R&D <lab>");
+  EXPECT_TRUE(bare.namespaces.empty());
+  EXPECT_EQ(Value(bare, "Said"), "hi");
+}
+
+// Script output comes from the script host without its markers, so a text that begins with one
+// anywhere else is data, and "\xE9" in it stays a character of the report.
+TEST_F(TemplateEngine, ATextThatBeginsWithTheScriptOutputMarkerIsData) {
+  const std::string marked = std::string(kScriptOutputMarker) + "\xC3\xA9";
+  ASSERT_TRUE(Run("<SCRIPT><CLASS CLASSNAME=\"C\"><PROPERTY PROPNAME=\"P\">" + marked +
+                  "</PROPERTY></CLASS></SCRIPT>" +
+                  LiteralInstance("<VALUE>" + marked + "</VALUE>")))
+      << errors_.c_str();
+  const auto issue = Issue();
+  ASSERT_TRUE(issue);
+  ASSERT_EQ(issue->GetInstanceCount(), 2);
+  for (const auto& instance : issue->GetInstances()) {
+    EXPECT_EQ(Value(*instance, "P"), std::string(kScriptOutputMarker) + "\xE9");
+  }
 }
 
 TEST(TemplateCabinet, IsNamedAfterTheIssueFile) {

@@ -134,12 +134,12 @@ TEST_F(XmlNode, ConvertsBetweenAnsiAndTheStoredUtf8) {
   child.SetAttribute("\xE9", "\xE9");
   EXPECT_EQ(child.GetAttribute("\xE9"), "\xE9");
 
-  const std::string marked = std::string(kUnconvertedTextMarker) + "\xE2\x82\xAC";
+  // Whatever a text begins with, it is ANSI: the tree never takes a caller's bytes for UTF-8.
+  const std::string marked = "{:::3E9A5C71-2B84-4F0D-9A63-C18E7D2F05B9:::}\xE9";
   child.SetText(marked, XmlText::kCData);
-  EXPECT_STREQ(child.GetRecord()->text, "\xE2\x82\xAC");
+  EXPECT_EQ(std::string(child.GetRecord()->text), marked.substr(0, marked.size() - 1) + "\xC3\xA9");
+  EXPECT_EQ(child.GetText(), marked);
   EXPECT_TRUE(child.IsCData());
-  child.SetText(kUnconvertedTextMarker, XmlText::kPlain);
-  EXPECT_EQ(child.GetText(), kUnconvertedTextMarker);
 }
 
 TEST_F(XmlNode, ExpandsTheProviderIdOnce) {

@@ -141,13 +141,35 @@ TEST_F(XmlTree, ReportsWhyALoadFailed) {
   EXPECT_FALSE(tree.LoadBuffer("<r>"));
   EXPECT_EQ(tree.GetErrorReport(), "Parsing XML Error: \tFile: buffer\tLine: 0\tColumn: 0\n");
 
-  QwXMLSetError(kXmlReadError);
-  EXPECT_EQ(tree.GetErrorReport(), "XML Error: Input/Output error\tFile: buffer\n");
   EXPECT_EQ(QwXMLGetErrorString(7), "Unknown error code (7)");
   ASSERT_TRUE(tree.LoadBuffer("<?xml version='1.0'?><r/>"));
   EXPECT_EQ(tree.GetVersion(), "1.0");
   EXPECT_EQ(tree.GetEncoding(), std::nullopt);
   EXPECT_EQ(tree.GetErrorReport(), std::nullopt);
+}
+
+TEST_F(XmlTree, KeepsTheOutcomeOfItsOwnLoad) {
+  QwXMLTree loaded;
+  ASSERT_TRUE(loaded.LoadBuffer("<r><a/></r>"));
+  QwXMLTree failed;
+  const QxStr broken = folder_.Write("broken.xml", "<r>\n  <a></b>\n</r>");
+  EXPECT_FALSE(failed.LoadFile(broken));
+  // The thread's code is that of its last load, and the first tree is still whole.
+  EXPECT_EQ(QwXMLGetError(), kXmlParseError);
+  EXPECT_TRUE(loaded.IsValid());
+  EXPECT_FALSE(loaded.HasError());
+  EXPECT_EQ(loaded.FindNode("r/a").GetName(), "a");
+  EXPECT_EQ(loaded.GetErrorReport(), std::nullopt);
+
+  // A load that works, and a code set by hand, leave the failed tree its own cause.
+  QwXMLTree later;
+  ASSERT_TRUE(later.LoadBuffer("<r/>"));
+  EXPECT_EQ(QwXMLGetError(), kXmlNoError);
+  QwXMLSetError(kXmlReadError);
+  EXPECT_TRUE(failed.IsParseError());
+  EXPECT_EQ(failed.GetErrorReport(),
+            "Parsing XML Error: mismatched tag\tFile: " + broken + "\tLine: 2\tColumn: 7\n");
+  EXPECT_TRUE(later.IsValid());
 }
 
 // Each opens or fails in its own time, and none touches the file.
