@@ -1,9 +1,12 @@
 // The built DLL loaded into a process of its own, as COM loads it.
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/system/dynamic_library.h"
+#include "cross/util/text/qx_str.h"
 #include "resources/qxmirel.h"
 #include "tests/support/test.h"
 
@@ -84,6 +87,29 @@ TEST(BuiltModule, ShipsWithoutSymbolsAndKeepsThemBeside) {
   EXPECT_EQ(shipped.Machine, IMAGE_FILE_MACHINE_I386);
   EXPECT_EQ(shipped.NumberOfSymbols, 0u);
   EXPECT_GT(ReadFileHeader(BuildPath("qxmirel.dll.debug")).NumberOfSymbols, 1000u);
+}
+
+// Windows maps its known DLLs from its own folder whatever the search order says; any other DLL
+// that the image imports would be looked for beside it first.
+TEST(ModuleImports, AreAllKnownDlls) {
+  const std::set<std::string> known = {"advapi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
+                                       "oleaut32.dll", "shell32.dll",  "user32.dll", "ws2_32.dll"};
+  const DynamicLibrary module = DynamicLibrary::Load(BuildPath("qxmirel.dll").c_str());
+  ASSERT_TRUE(module);
+  const auto* base = reinterpret_cast<const BYTE*>(module.Get());
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  ASSERT_NE(imports.VirtualAddress, 0u);
+  std::set<std::string> named;
+  for (auto* entry =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       entry->Name != 0; ++entry) {
+    named.insert(QxStr(reinterpret_cast<const char*>(base + entry->Name)).MakeLower().c_str());
+  }
+  EXPECT_THAT(named, testing::IsSubsetOf(known));
+  EXPECT_THAT(named, testing::Contains("kernel32.dll"));
 }
 
 }  // namespace

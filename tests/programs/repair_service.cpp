@@ -4,7 +4,11 @@
 // fields read at their offsets, before it replies.
 //
 //   repair_service PROVIDER LOG [OPTION...]
+//     service             runs under the service manager as "__RepairService__PROVIDER",
+//                         with its window on the interactive desktop
+//     instance=NAME       names its events (PROVIDER when not given)
 //     pipe, window        the ways it listens (both when neither is given)
+//     hang=MS             its window answers each request only after MS milliseconds
 //     nomutex             without the service mutex
 //     capability=N        makes the capability mutex of level N; may repeat
 //     key=PATH mask=HEX period=MS   what it derives the key and the stamps from
@@ -13,8 +17,8 @@
 //     job=N running=N final=N result=N   the job id, how often a job is still running, its
 //                         status after that (3, finished), and its exit code
 //
-// It sets the event "repair_service_ready_PROVIDER" once it listens, and ends when the event
-// "repair_service_stop_PROVIDER" is set.
+// It sets the event "Global\repair_service_ready_NAME" once it listens, and ends when the event
+// "Global\repair_service_stop_NAME" is set.
 #include "cross/util/system/win32.h"
 
 #include <openssl/aes.h>
@@ -36,6 +40,9 @@ constexpr DWORD kMalformed = 87;
 struct Options {
   std::string provider;
   std::string log;
+  std::string instance;
+  bool service = false;
+  DWORD hang = 0;
   bool pipe = false;
   bool window = false;
   bool mutex = true;
@@ -54,6 +61,7 @@ struct Options {
 
 Options options;
 CRITICAL_SECTION lock;
+HANDLE stop = nullptr;
 std::map<DWORD, int> status_queries;
 
 std::string ServiceName() { return "__RepairService__" + options.provider; }
@@ -337,7 +345,10 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARA
   if (message != WM_COPYDATA) return DefWindowProcA(window, message, wparam, lparam);
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
   const auto* bytes = static_cast<const unsigned char*>(data->lpData);
-  return Serve("window", 0, data->dwData, std::vector<unsigned char>(bytes, bytes + data->cbData));
+  const DWORD reply =
+      Serve("window", 0, data->dwData, std::vector<unsigned char>(bytes, bytes + data->cbData));
+  if (options.hang) WaitForSingleObject(stop, options.hang);
+  return reply;
 }
 
 bool ParseOptions(int argc, char** argv) {
@@ -350,7 +361,13 @@ bool ParseOptions(int argc, char** argv) {
     const std::string name = option.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
     const DWORD number = std::strtoul(value.c_str(), nullptr, 0);
-    if (name == "pipe")
+    if (name == "service")
+      options.service = true;
+    else if (name == "instance")
+      options.instance = value;
+    else if (name == "hang")
+      options.hang = number;
+    else if (name == "pipe")
       options.pipe = true;
     else if (name == "window")
       options.window = true;
@@ -385,14 +402,16 @@ bool ParseOptions(int argc, char** argv) {
     }
   }
   if (!options.pipe && !options.window) options.pipe = options.window = true;
+  if (options.instance.empty()) options.instance = options.provider;
   return true;
 }
 
-}  // namespace
+std::string EventName(const char* role) {
+  return std::string("Global\\repair_service_") + role + "_" + options.instance;
+}
 
-int main(int argc, char** argv) {
-  if (!ParseOptions(argc, argv)) return 2;
-  InitializeCriticalSection(&lock);
+// Listens until the stop event is set.
+void Run() {
   const std::string service = ServiceName();
   if (options.mutex) CreateMutexA(nullptr, FALSE, ("Global\\" + service).c_str());
   for (const unsigned level : options.capabilities) {
@@ -400,8 +419,6 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "Global\\%s_Capability_%x", service.c_str(), level);
     CreateMutexA(nullptr, FALSE, name);
   }
-  HANDLE stop =
-      CreateEventA(nullptr, TRUE, FALSE, ("repair_service_stop_" + options.provider).c_str());
 
   if (options.pipe) {
     CreateThread(nullptr, 0, ServePipe, CreatePipeInstance(), 0, nullptr);
@@ -415,13 +432,54 @@ int main(int argc, char** argv) {
     CreateWindowExA(0, window_class.lpszClassName, service.c_str(), WS_OVERLAPPED, 0, 0, 10, 10,
                     nullptr, nullptr, window_class.hInstance, nullptr);
   }
-  if (HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE,
-                                ("repair_service_ready_" + options.provider).c_str())) {
+  if (HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, EventName("ready").c_str())) {
     SetEvent(ready);
   }
   while (MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
   }
+}
+
+SERVICE_STATUS_HANDLE service_status = nullptr;
+
+void ReportState(DWORD state) {
+  SERVICE_STATUS status{};
+  status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  status.dwCurrentState = state;
+  status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+  SetServiceStatus(service_status, &status);
+}
+
+DWORD WINAPI ServiceControl(DWORD control, DWORD, void*, void*) {
+  if (control == SERVICE_CONTROL_STOP) SetEvent(stop);
+  return NO_ERROR;
+}
+
+// An interactive service: its window is on the user's desktop, where the client looks for it.
+void WINAPI ServiceMain(DWORD, char**) {
+  service_status = RegisterServiceCtrlHandlerExA(ServiceName().c_str(), ServiceControl, nullptr);
+  if (!service_status) return;
+  if (HWINSTA station = OpenWindowStationA("WinSta0", FALSE, MAXIMUM_ALLOWED)) {
+    SetProcessWindowStation(station);
+  }
+  if (HDESK desktop = OpenDesktopA("Default", 0, FALSE, MAXIMUM_ALLOWED)) SetThreadDesktop(desktop);
+  ReportState(SERVICE_RUNNING);
+  Run();
+  ReportState(SERVICE_STOPPED);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ParseOptions(argc, argv)) return 2;
+  InitializeCriticalSection(&lock);
+  stop = CreateEventA(nullptr, TRUE, FALSE, EventName("stop").c_str());
+  if (options.service) {
+    std::string name = ServiceName();
+    const SERVICE_TABLE_ENTRYA table[] = {{name.data(), ServiceMain}, {nullptr, nullptr}};
+    return StartServiceCtrlDispatcherA(table) ? 0 : 1;
+  }
+  Run();
   ExitProcess(0);
 }

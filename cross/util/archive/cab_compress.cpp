@@ -9,6 +9,7 @@
 #include "cross/util/archive/archive.h"
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/archive/cab_file_io.h"
+#include "cross/util/archive/cabinet_library.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/files/temp_file.h"
@@ -116,15 +117,17 @@ FNFCIGETOPENINFO(QxCabCompGetOpenInfo) {
 // One cabinet being written, with the context that its callbacks share.
 class CabinetWriter {
  public:
-  explicit CabinetWriter(CCAB& params)
-      : writer_(FCICreate(&error_, QxCabCompFilePlaced, QxCabAlloc, QxCabFree, QxCabCompOpenFile,
-                          QxCabCompReadFile, QxCabCompWriteFile, QxCabCompCloseFile,
-                          QxCabCompSeekFile, QxCabCompDeleteFile, QxCabCompGetTempFile, &params,
-                          &abort_)) {}
+  explicit CabinetWriter(CCAB& params) : calls_(QxCabinetCalls()) {
+    if (!calls_) return;
+    writer_ = calls_->fci_create(&error_, QxCabCompFilePlaced, QxCabAlloc, QxCabFree,
+                                 QxCabCompOpenFile, QxCabCompReadFile, QxCabCompWriteFile,
+                                 QxCabCompCloseFile, QxCabCompSeekFile, QxCabCompDeleteFile,
+                                 QxCabCompGetTempFile, &params, &abort_);
+  }
   CabinetWriter(const CabinetWriter&) = delete;
   CabinetWriter& operator=(const CabinetWriter&) = delete;
   ~CabinetWriter() {
-    if (writer_) FCIDestroy(writer_);
+    if (writer_) calls_->fci_destroy(writer_);
   }
 
   explicit operator bool() const { return writer_ != nullptr; }
@@ -132,17 +135,20 @@ class CabinetWriter {
   bool Add(const QxStr& path) {
     QxStr source = path;
     QxStr name = path.Slice(QxFileNameStart(path), path.GetLength());
-    return FCIAddFile(writer_, source.GetBuffer(0), name.GetBuffer(0), FALSE,
-                      QxCabCompGetNextCabinet, QxCabCompStatus, QxCabCompGetOpenInfo,
-                      tcompTYPE_MSZIP);
+    return calls_->fci_add_file(writer_, source.GetBuffer(0), name.GetBuffer(0), FALSE,
+                                QxCabCompGetNextCabinet, QxCabCompStatus, QxCabCompGetOpenInfo,
+                                tcompTYPE_MSZIP);
   }
 
-  bool Flush() { return FCIFlushCabinet(writer_, FALSE, QxCabCompGetNextCabinet, QxCabCompStatus); }
+  bool Flush() {
+    return calls_->fci_flush_cabinet(writer_, FALSE, QxCabCompGetNextCabinet, QxCabCompStatus);
+  }
 
  private:
+  const CabinetCalls* calls_;
   ERF error_{};
   int abort_ = 0;
-  HFCI writer_;
+  HFCI writer_ = nullptr;
 };
 
 // On failure `culprit` is the file that the report names.

@@ -7,6 +7,7 @@
 #include "cross/util/archive/archive.h"
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/archive/cab_file_io.h"
+#include "cross/util/archive/cabinet_library.h"
 #include "cross/util/diagnostics/errors.h"
 
 namespace {
@@ -36,32 +37,37 @@ FNFDINOTIFY(QxCabExtNotify) {
 
 class UniqueReader {
  public:
-  UniqueReader()
-      : reader_(FDICreate(cab_io::Alloc, cab_io::Free, cab_io::ReaderOpen, cab_io::ReaderRead,
-                          cab_io::ReaderWrite, cab_io::ReaderClose, cab_io::ReaderSeek, cpu80386,
-                          &error_)) {}
+  UniqueReader() : calls_(QxCabinetCalls()) {
+    if (!calls_) return;
+    reader_ = calls_->fdi_create(cab_io::Alloc, cab_io::Free, cab_io::ReaderOpen,
+                                 cab_io::ReaderRead, cab_io::ReaderWrite, cab_io::ReaderClose,
+                                 cab_io::ReaderSeek, cpu80386, &error_);
+  }
   UniqueReader(const UniqueReader&) = delete;
   UniqueReader& operator=(const UniqueReader&) = delete;
   ~UniqueReader() {
-    if (reader_) FDIDestroy(reader_);
+    if (reader_) calls_->fdi_destroy(reader_);
   }
 
   HFDI Get() const { return reader_; }
+  const CabinetCalls& Calls() const { return *calls_; }
 
  private:
+  const CabinetCalls* calls_;
   ERF error_{};
-  HFDI reader_;
+  HFDI reader_ = nullptr;
 };
 
 // Whether the cabinet is one that can be expanded alone: it holds a folder and continues no
 // other cabinet. The reader is asked only about such a cabinet, since Wine's faults on a header
 // that holds no folder and names a cabinet before it.
-bool IsWholeCabinet(HFDI reader, const QxStr& cabinet) {
+bool IsWholeCabinet(const UniqueReader& reader, const QxStr& cabinet) {
   int ignored;
   const INT_PTR file = cab_io::Open(cabinet.c_str(), _O_BINARY | _O_RDONLY, 0, ignored);
   if (file == -1) return false;
   FDICABINETINFO info{};
-  const bool whole = FDIIsCabinet(reader, file, &info) && info.cFolders > 0 && !info.hasprev;
+  const bool whole = reader.Calls().fdi_is_cabinet(reader.Get(), file, &info) &&
+                     info.cFolders > 0 && !info.hasprev;
   cab_io::Close(file, ignored);
   return whole;
 }
@@ -81,10 +87,10 @@ int QxCabExpandFile(const QxStr& cabinet, const QxStr& output, bool through_temp
     std::string name(cabinet.View().substr(name_start));
     std::string folder(cabinet.View().substr(0, name_start));
     std::string context(target.GetPath().View());
-    if (!IsWholeCabinet(reader.Get(), cabinet)) return 0;
+    if (!IsWholeCabinet(reader, cabinet)) return 0;
     target.BeginWriting();
-    if (!FDICopy(reader.Get(), name.data(), folder.data(), kNoFlags, QxCabExtNotify, nullptr,
-                 context.data())) {
+    if (!reader.Calls().fdi_copy(reader.Get(), name.data(), folder.data(), kNoFlags, QxCabExtNotify,
+                                 nullptr, context.data())) {
       return 0;
     }
   }

@@ -42,12 +42,8 @@ bool IsSafeProviderId(const QxStr& id) {
   return id.IsEmpty() || id.View().find_first_not_of('.') != std::string_view::npos;
 }
 
-bool IsSystemUser(const QxStr& user) {
-  return user.IsEmpty() || EqualsNoCase(user, QwGetSystemAccountName());
-}
-
 HKEY ChooseUserRoot(const QxStr& provider_id, const QxStr& user) {
-  if (IsSystemUser(user)) return HKEY_LOCAL_MACHINE;
+  if (QwIsSystemAccountUser(user)) return HKEY_LOCAL_MACHINE;
   RegKey key;
   if (QwOpenProviderKey(key, provider_id) == ERROR_SUCCESS &&
       EqualsNoCase(key.ReadString("UserKeyRoot", kMaxValueSize).value_or(""), "HKLM")) {
@@ -101,7 +97,7 @@ bool ZkcInitContext(const QxStr& provider_id, const QxStr& server_root, const Qx
       server_root.IsEmpty() ? QwReadServerRoot(provider, user, root).value_or("") : server_root);
   if (!server.IsEmpty()) context.SetValue(kContextSection, "QorServer", server);
 
-  const QxStr app_data = QwPathAddBackslash(ZkcGetAppDataDir(IsSystemUser(user)));
+  const QxStr app_data = QwPathAddBackslash(ZkcGetAppDataDir(QwIsSystemAccountUser(user)));
   context.SetValue(kContextSection, "DirUserServer",
                    app_data + kProductFolder + provider + '\\' + user + '\\');
 

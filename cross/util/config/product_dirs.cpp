@@ -2,18 +2,26 @@
 
 #include "cross/util/system/win32.h"
 
+#include <sddl.h>
+
 #include "cross/util/config/context.h"
 #include "cross/util/config/dir_macros.h"
 #include "cross/util/config/settings.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
+#include "cross/util/system/handle.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {
 
 constexpr char kProfilesFolder[] = "Vantrell\\Profiles\\";
+
+// Full control for SYSTEM and the Administrators and reading for the users, on the folder and all
+// that it will hold. Protected, so that nothing comes from the common application data folder,
+// where every user may create files: SYSTEM reads its configuration and templates from here.
+constexpr char kSystemFolderAccess[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
 
 struct Suffix {
   const char* name;
@@ -84,7 +92,30 @@ QxStr FindDir(std::string_view name) {
   return {};
 }
 
+// The user server's folders of the SYSTEM account, and the profile folders of SYSTEM itself.
+bool IsSystemAccountDir(std::string_view name) {
+  if (FindSuffix(name, kUserServerDirs)) {
+    return QwIsSystemAccountUser(ZkcGetContextValue("UserName"));
+  }
+  return EqualsNoCase(name, "DirSysLastRun");
+}
+
+bool CreateSystemAccountDir(const QxStr& dir) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kSystemFolderAccess, SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return false;
+  }
+  const UniqueLocal<void> owner(descriptor);
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
+  return QwCreateDirectoryPath(dir, &security);
+}
+
 }  // namespace
+
+bool QwIsSystemAccountUser(std::string_view user) {
+  return user.empty() || EqualsNoCase(user, QwGetSystemAccountName());
+}
 
 std::optional<QxStr> QwGetProgramRoot() {
   QxStr root;
@@ -100,5 +131,6 @@ bool QwGetDir(std::string_view name, QxStr& dir, bool create, std::size_t size) 
   dir = FindDir(name);
   if (dir.GetLength() >= size) dir.Empty();
   if (dir.IsEmpty()) return false;
-  return !create || QwCreateDirectoryPath(dir);
+  if (!create) return true;
+  return IsSystemAccountDir(name) ? CreateSystemAccountDir(dir) : QwCreateDirectoryPath(dir);
 }

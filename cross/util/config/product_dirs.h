@@ -9,10 +9,15 @@
 
 #include "cross/util/text/qx_str.h"
 
+// Whether the user, or no user at all, is the SYSTEM account, whose folders are in the common
+// application data folder.
+bool QwIsSystemAccountUser(std::string_view user);
+
 // The machine setting "InstallPaths" "ProgramRoot", with a trailing backslash.
 std::optional<QxStr> QwGetProgramRoot();
 
 // False with an empty `dir` when the name gives no directory, or one of more than `size` - 1
 // characters, which is refused rather than cut. With `create`, the directory is made and the
-// result tells whether it exists.
+// result tells whether it exists. A folder made for the SYSTEM account gets an access list of its
+// own, since the one it would inherit there lets every user create files.
 bool QwGetDir(std::string_view name, QxStr& dir, bool create = false, std::size_t size = MAX_PATH);

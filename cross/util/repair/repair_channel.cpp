@@ -16,6 +16,9 @@ namespace {
 
 constexpr DWORD kPipeBusyWait = 20 * 1000;
 constexpr std::size_t kMaxReplySize = 260;
+// The service may learn who asks, to check the caller's rights, but never act as the caller: a
+// process that made the pipe's name first could otherwise use the caller's rights.
+constexpr DWORD kPipeSecurity = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
 constexpr char kSecurityKey[] = "SOFTWARE\\Vantrell\\Security";
 constexpr char kEncryptPacketsSetting[] = "auth_encrypt_packet";
@@ -26,11 +29,17 @@ bool MutexExists(const QxStr& name) {
   return static_cast<bool>(UniqueHandle(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())));
 }
 
-UniqueHandle OpenPipe(const QxStr& name) {
+// Only the service's own end of the pipe: any process may create a pipe of that name, and
+// nothing has been written to it when it is refused.
+UniqueHandle OpenPipe(const QxStr& name, DWORD service_process) {
   for (;;) {
-    UniqueHandle pipe(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
+    UniqueHandle pipe(QwRepairPipeOpenCall()(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, kPipeSecurity, nullptr));
     if (pipe) {
+      ULONG server = 0;
+      if (!GetNamedPipeServerProcessId(pipe.Get(), &server) || server != service_process) {
+        return {};
+      }
       DWORD mode = PIPE_READMODE_MESSAGE;
       if (!SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr)) return {};
       return pipe;
@@ -51,24 +60,30 @@ std::optional<DWORD> ReadReplyCode(ByteView reply) {
 
 struct WindowSearch {
   std::string_view title;
-  DWORD own_process;
+  DWORD service_process;
+  DWORD wait;
   COPYDATASTRUCT data;
   std::optional<DWORD> reply;
 };
 
+// A window of any other process may carry the service's title, so only the service's own hears
+// the request, and one that doesn't answer in time is given up.
 BOOL CALLBACK SendToServiceWindow(HWND window, LPARAM context) {
   WindowSearch& search = *reinterpret_cast<WindowSearch*>(context);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == search.own_process) return TRUE;
+  if (process != search.service_process) return TRUE;
   // Room for one character more than the title, so that a longer one can't match cut short.
   std::array<char, MAX_PATH + 2> title;
   const int length = GetWindowTextA(window, title.data(), title.size());
   if (std::string_view(title.data(), std::max(length, 0)) != search.title) return TRUE;
-  search.reply = static_cast<DWORD>(
-      SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&search.data)));
-  // Every service window hears the request; the last answer counts.
-  return TRUE;
+  DWORD_PTR reply = 0;
+  if (SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&search.data),
+                          SMTO_NORMAL | SMTO_ABORTIFHUNG, search.wait, &reply)) {
+    search.reply = static_cast<DWORD>(reply);
+  }
+  // One service window hears each request, whether it answered or not.
+  return FALSE;
 }
 
 }  // namespace
@@ -82,9 +97,33 @@ Bytes QwMakeRepairFrame(const QwRepairRequest& request) {
   return frame;
 }
 
+std::optional<DWORD> QwGetRepairServiceProcess() {
+  const std::optional<QwRepairServiceNames> names = QwGetRepairServiceNames();
+  if (!names) return std::nullopt;
+  const UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return std::nullopt;
+  const UniqueServiceHandle service(
+      OpenServiceA(manager.Get(), names->service.c_str(), SERVICE_QUERY_STATUS));
+  SERVICE_STATUS_PROCESS status{};
+  DWORD needed = 0;
+  if (!service || !QueryServiceStatusEx(service.Get(), SC_STATUS_PROCESS_INFO,
+                                        reinterpret_cast<BYTE*>(&status), sizeof status, &needed)) {
+    return std::nullopt;
+  }
+  // A service that doesn't run has no process, and the manager says 0.
+  if (status.dwProcessId == 0) return std::nullopt;
+  return status.dwProcessId;
+}
+
+RepairPipeOpen*& QwRepairPipeOpenCall() {
+  static RepairPipeOpen* open = CreateFileA;
+  return open;
+}
+
 UniqueHandle QwOpenRepairServicePipe() {
   const std::optional<QwRepairServiceNames> names = QwGetRepairServiceNames();
-  return names ? OpenPipe(names->pipe) : UniqueHandle();
+  const std::optional<DWORD> service = QwGetRepairServiceProcess();
+  return names && service ? OpenPipe(names->pipe, *service) : UniqueHandle();
 }
 
 std::optional<DWORD> QwTransactRepairPipe(HANDLE pipe, const QwRepairRequest& request) {
@@ -111,10 +150,11 @@ std::optional<DWORD> QwTransactRepairPipe(HANDLE pipe, const QwRepairRequest& re
   return code;
 }
 
-std::optional<DWORD> QwSendRepairCopyData(const QwRepairRequest& request) {
+std::optional<DWORD> QwSendRepairCopyData(const QwRepairRequest& request, DWORD wait) {
   const std::optional<QwRepairServiceNames> names = QwGetRepairServiceNames();
-  if (!names) return std::nullopt;
-  WindowSearch search{names->service, GetCurrentProcessId(), {}, std::nullopt};
+  const std::optional<DWORD> service = QwGetRepairServiceProcess();
+  if (!names || !service) return std::nullopt;
+  WindowSearch search{names->service, *service, wait, {}, std::nullopt};
   search.data.dwData = static_cast<ULONG_PTR>(request.command);
   search.data.cbData = request.payload.size();
   search.data.lpData = const_cast<std::uint8_t*>(request.payload.data());

@@ -1,6 +1,7 @@
 // How requests reach the repair service: as one message on its named pipe, or, when the pipe is
-// missing but the service runs, as WM_COPYDATA to its window. Each request opens and closes its
-// own connection and waits for the reply; nothing here records errors.
+// missing but the service runs, as WM_COPYDATA to its window; on either road only to the process
+// that the service manager runs as the service. Each request opens and closes its own connection
+// and waits for the reply; nothing here records errors.
 #pragma once
 
 #include "cross/util/system/win32.h"
@@ -24,12 +25,27 @@ struct QwRepairRequest {
 // The command, the payload's length and the payload, as one pipe message carries them.
 Bytes QwMakeRepairFrame(const QwRepairRequest& request);
 
-// The calling thread's provider's pipe in message mode, or none.
+// How long the service's window may take to answer one request.
+inline constexpr DWORD kRepairWindowWait = 10 * 1000;
+
+// The process of the calling thread's provider's service, as the service manager reports it; none
+// when the service doesn't run. Requests go to this process alone, on either road.
+std::optional<DWORD> QwGetRepairServiceProcess();
+
+// The calling thread's provider's pipe in message mode, or none; none also when the pipe's other
+// end is not the service's process. The service can identify the caller, never impersonate it.
 UniqueHandle QwOpenRepairServicePipe();
+
+// The call that opens the pipe, process-wide, which a test may watch: Wine lets a pipe's server
+// act as its client whatever the client allows.
+using RepairPipeOpen = decltype(CreateFileA);
+RepairPipeOpen*& QwRepairPipeOpenCall();
 
 // These give the reply code, or none when no whole reply came back.
 std::optional<DWORD> QwTransactRepairPipe(HANDLE pipe, const QwRepairRequest& request);
-std::optional<DWORD> QwSendRepairCopyData(const QwRepairRequest& request);
+// Only a window of the service's process with the service's title hears the request.
+std::optional<DWORD> QwSendRepairCopyData(const QwRepairRequest& request,
+                                          DWORD wait = kRepairWindowWait);
 std::optional<DWORD> QwSendRepairRequest(const QwRepairRequest& request);
 
 bool QwIsRepairServiceRunning(bool global);

@@ -52,5 +52,6 @@ class UniqueResource {
 using UniqueHandle = UniqueResource<HANDLE, CloseHandle>;
 using UniqueFind = UniqueResource<HANDLE, FindClose>;
 using UniqueModule = UniqueResource<HMODULE, FreeLibrary>;
+using UniqueServiceHandle = UniqueResource<SC_HANDLE, CloseServiceHandle>;
 template <class T>
 using UniqueLocal = UniqueResource<T*, LocalFree>;

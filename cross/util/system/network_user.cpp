@@ -2,7 +2,10 @@
 
 #include "cross/util/system/win32.h"
 
+#include <mutex>
+
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/system/critical_section.h"
 #include "cross/util/system/dynamic_library.h"
 #include "cross/util/system/user_identity.h"
 
@@ -22,15 +25,38 @@ constexpr DWORD kVnsStatusMask = 0xFFFF;
 constexpr int kNdsNameContextKey = 3;
 constexpr std::size_t kNdsNameSize = MAX_PATH;
 
-// Kept for the life of the process, as a client that was found once stays installed.
-const DynamicLibrary& NetWareClient() {
-  static const DynamicLibrary library = DynamicLibrary::Load("netwin32.dll");
-  return library;
+// Both clients install their libraries in the system folder. Loaded by bare name, a library of
+// that name in the host's current folder or on its path would run inside the host.
+constexpr char kNetWareLibrary[] = "netwin32.dll";
+constexpr char kVinesLibrary[] = "vnsapi32.dll";
+
+// A client's library in the system folder, looked for until it is found and then kept for the
+// life of the process, so that an entry point found once stays valid.
+class NetworkClient {
+ public:
+  explicit NetworkClient(const char* library) : library_name_(library) {}
+
+  template <class Function>
+  Function* Find(const char* name) {
+    const std::scoped_lock hold(lock_);
+    if (!library_) library_ = DynamicLibrary::LoadSystem(library_name_);
+    return library_.Find<Function>(name);
+  }
+
+ private:
+  const char* const library_name_;
+  CriticalSection lock_;
+  DynamicLibrary library_;
+};
+
+NetworkClient& NetWareClient() {
+  static NetworkClient client(kNetWareLibrary);
+  return client;
 }
 
-const DynamicLibrary& VinesClient() {
-  static const DynamicLibrary library = DynamicLibrary::Load("vnsapi32.dll");
-  return library;
+NetworkClient& VinesClient() {
+  static NetworkClient client(kVinesLibrary);
+  return client;
 }
 
 bool Succeeded(const char* function, LONG status) {
@@ -48,7 +74,7 @@ QxStr UserFromDistinguishedName(std::string_view name, std::size_t size) {
 }  // namespace
 
 std::optional<QxStr> QwGetNdsUserName(std::size_t size) {
-  const DynamicLibrary& client = NetWareClient();
+  NetworkClient& client = NetWareClient();
   NdsCreateContext* create_context = client.Find<NdsCreateContext>("NWDSCreateContextHandle");
   NdsGetContext* get_context = client.Find<NdsGetContext>("NWDSGetContext");
   NdsWhoAmI* who_am_i = client.Find<NdsWhoAmI>("NWDSWhoAmI");

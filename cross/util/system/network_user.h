@@ -1,5 +1,5 @@
 // The user names of the NetWare and VINES network clients, whose libraries are bound at run time
-// and stay loaded once found.
+// from the system folder and stay loaded once found.
 #pragma once
 
 #include <cstddef>

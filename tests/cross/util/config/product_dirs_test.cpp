@@ -1,6 +1,14 @@
 #include "cross/util/config/product_dirs.h"
 
+#include <sddl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
 #include "cross/util/config/dir_macros.h"
+#include "cross/util/files/file_calls.h"
+#include "cross/util/system/handle.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
@@ -81,6 +89,58 @@ TEST_F(ProductDirs, NeedTheirBaseAndFitTheirBuffer) {
   EXPECT_FALSE(QwGetDir("DirLogs", dir, false, length));
   EXPECT_EQ(dir, "");
   EXPECT_TRUE(QwGetDir("DirLogs", dir, false, length + 1));
+}
+
+// The access list that each folder was made with, in its text form; empty for the one it
+// inherits. Wine keeps no access lists of files, so they are taken where they are handed over.
+std::map<std::string, std::string> made_with;
+
+BOOL WINAPI CreateNoting(const char* path, SECURITY_ATTRIBUTES* security) {
+  std::string& access = made_with[path];
+  char* text = nullptr;
+  if (security && security->lpSecurityDescriptor &&
+      ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          security->lpSecurityDescriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+          nullptr)) {
+    const UniqueLocal<char> owner(text);
+    access = text;
+  }
+  return CreateDirectoryA(path, security);
+}
+
+// What the common application data folder would hand down lets every user create files there.
+TEST_F(ProductDirs, MadeForTheSystemAccountKeepUsersOut) {
+  const std::string kSystemOnly = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+  const struct {
+    const char* user;
+    const char* name;
+    std::vector<const char*> made;
+    std::string access;
+  } cases[] = {
+      {"SYSTEM", "DirContent", {"server", "server\\data"}, kSystemOnly},
+      {"", "DirIssue", {"server", "server\\state", "server\\state\\issues"}, kSystemOnly},
+      {"system", "DirLogs", {"server", "server\\state", "server\\state\\logs"}, kSystemOnly},
+      {"bob", "DirContent", {"server", "server\\data"}, ""},
+      {"bob", "DirSysLastRun", {"sys", "sys\\state", "sys\\state\\lastrun"}, kSystemOnly},
+  };
+  SetRegString(HKEY_LOCAL_MACHINE, kInstallPaths, "ProgramRoot", "C:\\Program Files\\Agent");
+  QwFileCalls().create_directory = CreateNoting;
+  int round = 0;
+  for (const auto& c : cases) {
+    const QxStr base = folder_.Write(QxStr::Format("%d\\placeholder", ++round), "");
+    const QxStr parent = base.Slice(0, base.ReverseFind('\\') + 1);
+    context_.Set("UserName", c.user);
+    context_.Set("DirUserServer", parent + "server\\");
+    context_.Set("DirSysProfile", parent + "sys\\");
+    context_.Set("DirSysProfile_Old", parent + "missing\\");
+    made_with.clear();
+    QxStr dir;
+    EXPECT_TRUE(QwGetDir(c.name, dir, true)) << c.name;
+    std::map<std::string, std::string> expected;
+    for (const char* made : c.made) expected[(parent + made).c_str()] = c.access;
+    EXPECT_EQ(made_with, expected) << c.user << " " << c.name;
+  }
+  QwFileCalls() = {};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "cross/util/repair/packet_key.h"
 #include "cross/util/repair/repair_names.h"
+#include "cross/util/repair/repair_requests.h"
 #include "cross/util/system/handle.h"
 #include "tests/support/stand_in_service.h"
 #include "tests/support/test.h"
@@ -90,6 +91,70 @@ TEST(PacketKey, EncryptsTheFramePaddedToWholeBlocks) {
   expected.resize(800);
   expected.resize(816, 16);
   EXPECT_EQ(plain, expected);
+}
+
+// A process that takes the service's names for itself, having made the pipe first or a window
+// with the service's title, hears nothing; the service beside it is served on the road it offers.
+TEST(RepairPeer, IsTheServicesProcessAlone) {
+  const struct {
+    const char* squatter;
+    const char* service;  // Null: none runs.
+    const char* via;      // Null: nothing arrives.
+  } cases[] = {
+      {"pipe window", nullptr, nullptr},
+      {"pipe window", "window", "window"},
+      {"window", "pipe", "pipe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.service ? c.service : "no service");
+    const TestContext context{{"ProviderId", NewProviderId()}};
+    const QxStr provider = ZkcGetContextValue("ProviderId");
+    const StandInService squatter(provider, c.squatter, StandInRun::kAsSquatter);
+    std::optional<StandInService> service;
+    if (c.service) service.emplace(provider, c.service);
+    EXPECT_EQ(QwGetRepairServiceProcess(),
+              service ? std::optional<DWORD>(service->ProcessId()) : std::nullopt);
+    EXPECT_EQ(QwRepairDeleteFile("C:\\gone.txt"), c.via != nullptr);
+    EXPECT_THAT(squatter.Requests(), testing::IsEmpty());
+    if (!service) continue;
+    ASSERT_EQ(service->Requests().size(), 1u);
+    const RequestFields got = service->Requests().front();
+    EXPECT_EQ(got.at("via"), c.via);
+    EXPECT_EQ(got.at("digest"), "ok");
+  }
+}
+
+DWORD pipe_open_flags = 0;
+
+HANDLE WINAPI OpenNotingFlags(const char* name, DWORD access, DWORD share,
+                              SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
+                              HANDLE template_file) {
+  pipe_open_flags = flags;
+  return CreateFileA(name, access, share, security, disposition, flags, template_file);
+}
+
+// The service may learn who asks, but never act as the caller.
+TEST(RepairPeer, MayOnlyIdentifyTheClient) {
+  const TestContext context{{"ProviderId", NewProviderId()}};
+  const StandInService service(ZkcGetContextValue("ProviderId"), "pipe");
+  QwRepairPipeOpenCall() = OpenNotingFlags;
+  EXPECT_TRUE(QwRepairDeleteFile("C:\\gone.txt"));
+  QwRepairPipeOpenCall() = CreateFileA;
+  EXPECT_EQ(pipe_open_flags, static_cast<DWORD>(SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION));
+}
+
+TEST(RepairPeer, AServiceWindowThatDoesNotAnswerIsGivenUp) {
+  constexpr DWORD kWait = 500;
+  const TestContext context{{"ProviderId", NewProviderId()}};
+  const StandInService service(ZkcGetContextValue("ProviderId"), "window hang=8000");
+  QwRepairFileRecord record{};
+  QwFillRepairField(record.path, "C:\\gone.txt");
+  QwSealRepairRecord(record);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(QwSendRepairCopyData({QwRepairCommand::kDeleteFile, QwRecordBytes(record)}, kWait),
+            std::nullopt);
+  EXPECT_LT(GetTickCount() - start, 4 * kWait);
+  EXPECT_EQ(service.Requests().size(), 1u);
 }
 
 }  // namespace

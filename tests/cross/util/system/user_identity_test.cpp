@@ -6,6 +6,7 @@
 #include "cross/util/system/privilege.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/test_registry.h"
 
 namespace {
@@ -54,11 +55,39 @@ TEST(UserIdentity, FollowsTheConfiguredKind) {
   EXPECT_EQ(QwGetUserIdType(), UserIdType::kWindows);
 }
 
-// The network clients are the stand-ins beside the test, which the environment steers.
-TEST(UserIdentity, AsksTheNetworkClients) {
+QxStr SystemFolder() {
+  QxStr folder;
+  folder.ReleaseBuffer(GetSystemDirectoryA(folder.GetBuffer(MAX_PATH), MAX_PATH));
+  return folder + '\\';
+}
+
+// The network clients are the stand-ins of the test, which the environment steers. Found in the
+// current folder they are never loaded, and from the system folder they are; they stay there for
+// the rest of this Windows installation's short life, since a loaded library can't be deleted.
+TEST(UserIdentity, AsksTheNetworkClientsInTheSystemFolderOnly) {
   const TestContext context({{"ProviderId", kDefaultProviderId}});
   const TestRegistry registry;
   QxClearErrors();
+  constexpr const char* kClients[] = {"netwin32.dll", "vnsapi32.dll"};
+  const TestFolder planted;
+  for (const char* client : kClients) {
+    ASSERT_EQ(GetModuleHandleA(client), nullptr) << client;
+    ASSERT_TRUE(CopyFileA(BuildPath(QxStr("tests\\") + client).c_str(),
+                          planted.Path(client).c_str(), FALSE));
+  }
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, current);
+  ASSERT_TRUE(SetCurrentDirectoryA(planted.Path().c_str()));
+  SetEnvironmentVariableA("NDS_NAME", "CN=jdoe");
+  SetEnvironmentVariableA("VNS_NAME", "jdoe");
+  EXPECT_EQ(QwGetNdsUserName(260), std::nullopt);
+  EXPECT_EQ(QwGetVinesUserName(), std::nullopt);
+  SetCurrentDirectoryA(current);
+  for (const char* client : kClients) {
+    EXPECT_EQ(GetModuleHandleA(client), nullptr) << client;
+    ASSERT_TRUE(CopyFileA(planted.Path(client).c_str(), (SystemFolder() + client).c_str(), FALSE));
+  }
+
   SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 1);
   SetEnvironmentVariableA("NDS_NAME", "CN=jdoe.OU=sales");
   QxStr name;
