@@ -55,15 +55,13 @@ STDMETHODIMP QxCaseloom::GetHistoryFile(BSTR* file_path) {
 STDMETHODIMP QxCaseloom::GetCurrentIssue(BSTR* issue_id) {
   return Call({}, issue_id, [&](const Args&) {
     const QxStr current = ReadCurrentIssue();
-    const std::size_t name = current.ReverseFind('\\') + 1;
+    const FileNameParts parts = QwSplitFileName(current);
     // Only an issue of this control's own directory counts.
-    if (current.IsEmpty() ||
-        current.Slice(0, name).CompareNoCase(issues_.GetIssueDirectory()) != 0 ||
+    if (current.IsEmpty() || QxStr(parts.folder).CompareNoCase(issues_.GetIssueDirectory()) != 0 ||
         !issues_.EnsureIssueXml(current)) {
       return ReturnText(issue_id, "");
     }
-    const std::string_view file = current.View().substr(name);
-    return ReturnText(issue_id, file.substr(0, FindLastChar(file, '.')));
+    return ReturnText(issue_id, parts.base);
   });
 }
 

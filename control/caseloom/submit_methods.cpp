@@ -4,6 +4,7 @@
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 
@@ -86,7 +87,7 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
   }
   const ScratchFolder scratch;
   const QxStr copy =
-      scratch.GetPath() + path->Slice(path->ReverseFind('\\') + 1, path->GetLength());
+      scratch.GetPath() + path->Slice(QwSplitFileName(*path).folder.size(), path->GetLength());
   if (scratch.GetPath().IsEmpty() || !QwCopyFile(*path, copy)) {
     QxRaiseError(kErrCopyFile, *path, copy);
     return false;

@@ -3,6 +3,7 @@
 #include "cross/util/archive/archive.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/files/temp_file.h"
 
@@ -33,10 +34,7 @@ std::optional<QxStr> IssueStore::GetIssueCabPath(const QxStr& id) const {
 }
 
 QxStr IssueStore::GetCabinetOf(const QxStr& issue_path) {
-  const std::size_t name = issue_path.ReverseFind('\\') + 1;
-  const std::size_t dot = FindLastChar(issue_path.View().substr(name), '.');
-  const std::size_t base_end = dot == kNotFound ? issue_path.GetLength() : name + dot;
-  return issue_path.Slice(0, base_end) + ".cab";
+  return QxStr(QwPathWithoutExtension(issue_path)) + ".cab";
 }
 
 bool IssueStore::EnsureIssueXml(const QxStr& path) {

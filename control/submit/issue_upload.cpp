@@ -5,6 +5,7 @@
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
 #include "cross/util/location/unc_object.h"
 #include "cross/util/text/string_util.h"
 
@@ -23,16 +24,11 @@ constexpr char kScratchPrefix[] = "_kl";
 bool IsMethod(std::string_view method) { return method == kPut || method == kPost; }
 
 // The file's name without its folder and extension.
-std::string_view BaseName(std::string_view path) {
-  const std::size_t name = FindLastChar(path, '\\') + 1;
-  path.remove_prefix(name == kNotFound + 1 ? 0 : name);
-  return path.substr(0, FindLastChar(path, '.'));
-}
+std::string_view BaseName(std::string_view path) { return QwSplitFileName(path).base; }
 
 bool IsCabinet(std::string_view path) {
-  const std::size_t dot = FindLastChar(path, '.');
-  return dot != kNotFound &&
-         EqualsNoCase(path.substr(dot, kCabinetExtension.size()), kCabinetExtension);
+  const std::string_view extension = QwSplitFileName(path).extension;
+  return EqualsNoCase(extension.substr(0, kCabinetExtension.size()), kCabinetExtension);
 }
 
 bool Send(QxUncObject& location, const QxStr& method, const QxStr& cabinet) {

@@ -2,6 +2,8 @@
 
 #include "cross/util/system/win32.h"
 
+#include "cross/util/files/path.h"
+
 namespace {
 
 constexpr char kTemporaryPrefix[] = "_tc";
@@ -29,7 +31,4 @@ bool ArchiveOutput::Finish() {
   return finished_;
 }
 
-std::size_t QxFileNameStart(std::string_view path) {
-  const std::size_t separator = FindLastChar(path, '\\');
-  return separator == kNotFound ? 0 : separator + 1;
-}
+std::size_t QxFileNameStart(std::string_view path) { return QwSplitFileName(path).folder.size(); }

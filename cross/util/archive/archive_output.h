@@ -36,5 +36,5 @@ class ArchiveOutput {
   bool finished_ = false;
 };
 
-// Where the name begins after the path's last backslash; 0 when it has none.
+// Where the name begins after the path's folder; 0 when it has none.
 std::size_t QxFileNameStart(std::string_view path);

@@ -2,8 +2,7 @@
 
 #include "cross/util/system/win32.h"
 
-#include <algorithm>
-
+#include "cross/util/files/path.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {
@@ -12,16 +11,6 @@ constexpr char kCurrentFolder[] = ".\\";
 
 // GetTempFileNameA adds a name of up to 14 characters to the folder.
 constexpr std::size_t kMaxPrivateFolder = MAX_PATH - 14;
-
-// Where the name begins after the path's last "\" or "/"; 0 when it has none.
-std::size_t NameStart(std::string_view path) {
-  const std::size_t backslash = FindLastChar(path, '\\');
-  const std::size_t slash = FindLastChar(path, '/');
-  const std::size_t last = backslash == kNotFound ? slash
-                           : slash == kNotFound   ? backslash
-                                                  : std::max(backslash, slash);
-  return last == kNotFound ? 0 : last + 1;
-}
 
 // The writer may have left the file read-only.
 void DeleteKeepingLastError(const QxStr& path) {
@@ -34,8 +23,8 @@ void DeleteKeepingLastError(const QxStr& path) {
 }  // namespace
 
 ReplacementFile::ReplacementFile(const QxStr& target, const char* prefix) : target_(target) {
-  const std::size_t name_start = NameStart(target);
-  const QxStr folder = name_start ? target.Slice(0, name_start) : QxStr(kCurrentFolder);
+  const std::string_view target_folder = QwSplitFileName(target).folder;
+  const QxStr folder = target_folder.empty() ? QxStr(kCurrentFolder) : QxStr(target_folder);
   if (target.IsEmpty() || target.GetLength() >= MAX_PATH ||
       folder.GetLength() >= kMaxPrivateFolder) {
     SetLastError(target.IsEmpty() ? ERROR_INVALID_NAME : ERROR_FILENAME_EXCED_RANGE);

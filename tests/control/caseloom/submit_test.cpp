@@ -1,6 +1,8 @@
 #include "control/caseloom/qx_caseloom.h"
 #include "control/submit/issue_upload.h"
+#include "cross/util/archive/archive.h"
 #include "cross/util/com/class_factory.h"
+#include "cross/util/files/path.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/http_server.h"
 #include "tests/support/report_fixture.h"
@@ -138,6 +140,24 @@ TEST_F(Submit, LeavesACabinetBesideTheFileAlone) {
                                     MakeBstr(L"nothing:here/").Get(), &sent),
             E_FAIL);
   EXPECT_EQ(sent, VARIANT_FALSE);
+}
+
+TEST_F(Submit, SendsAFileNamedWithSlashesUnderItsOwnName) {
+  ASSERT_EQ(QxCabCompressFile(folder_.Path("issue.xml"), folder_.Path("packed.cab"), true), 1);
+  for (const char* name : {"issue.xml", "packed.cab"}) {
+    server_->ClearRequests();
+    VARIANT_BOOL sent = VARIANT_FALSE;
+    const QxStr slashed = QwPathToSlashes(folder_.Path(name));
+    EXPECT_EQ(control_->SubmitIssueEx(QxAnsiToBSTR(slashed).Get(),
+                                      QxAnsiToBSTR(server_->HttpUrl("/files/")).Get(), &sent),
+              S_OK)
+        << name;
+    EXPECT_EQ(sent, VARIANT_TRUE) << name;
+    const std::vector<RecordedRequest> requests = server_->Requests();
+    ASSERT_FALSE(requests.empty()) << name;
+    EXPECT_EQ(requests.back().path, "/files/" + std::string(QwSplitFileName(name).base) + ".cab");
+  }
+  EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
 }
 
 TEST(UploadMethod, PrefersTheConfiguredMethodToTheStoredOne) {

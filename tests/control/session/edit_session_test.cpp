@@ -135,6 +135,7 @@ TEST_F(EditSession, RefusesIssueIdsThatAreNoNames) {
   EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>(5, IDS_ERR_INVALID_PARAMETER));
   EXPECT_EQ(IssueStore::GetCabinetOf("C:\\dir.x\\name.ext"), "C:\\dir.x\\name.cab");
   EXPECT_EQ(IssueStore::GetCabinetOf("C:\\dir.x\\name"), "C:\\dir.x\\name.cab");
+  EXPECT_EQ(IssueStore::GetCabinetOf("C:/dir.x/name"), "C:/dir.x/name.cab");
 }
 
 }  // namespace
