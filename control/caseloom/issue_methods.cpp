@@ -8,6 +8,7 @@
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ STDMETHODIMP QxCaseloom::DeleteXMLIssueId(BSTR issue_id) {
     const QxStr current = ReadCurrentIssue();
     if (!current.IsEmpty()) {
       const std::optional<QxStr> path = FindIssueFile(args[0]);
-      if (path && path->CompareNoCase(current) == 0) {
+      if (path && QwIsSameFile(*path, current)) {
         QwSetUserSettingsString(kAgentSection, kCurrentIssue, "");
       }
     }

@@ -5,6 +5,7 @@
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 
@@ -80,9 +81,9 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
     QxRaiseMessage(IDS_ERR_FILE_NOT_FOUND, id);
     return false;
   }
-  // Changes that a page has not saved yet belong to what it sends.
-  if (session_.IsOpen() && session_.GetDocument()->path.CompareNoCase(*path) == 0 &&
-      !session_.Save()) {
+  // Changes that a page has not saved yet belong to what it sends, whatever spelling of the
+  // report's path the page opened it under.
+  if (session_.IsOpen() && QwIsSameFile(session_.GetDocument()->path, *path) && !session_.Save()) {
     return false;
   }
   const ScratchFolder scratch;

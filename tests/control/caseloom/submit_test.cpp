@@ -88,6 +88,22 @@ TEST_F(Submit, SendsOnlyTheChosenSectionsAndKeepsTheReport) {
   EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
 }
 
+TEST_F(Submit, SendsWhatAPageDeletedUnderAnySpellingOfThePathAsDeleted) {
+  PostTo("/files/");
+  char before[MAX_PATH];
+  ASSERT_TRUE(GetCurrentDirectoryA(MAX_PATH, before));
+  ASSERT_TRUE(SetCurrentDirectoryA(folder_.Path().c_str()));
+  for (const QxStr& spelling : {QwPathToSlashes(folder_.Path("issue.xml")), QxStr("ISSUE.xml")}) {
+    folder_.Write("issue.xml", stored_);
+    EXPECT_EQ(control_->StartXMLIO(QxAnsiToBSTR(spelling).Get()), S_OK) << spelling.c_str();
+    EXPECT_EQ(control_->DeleteXMLSection(MakeBstr(L"Secret").Get()), S_OK);
+    EXPECT_TRUE(SubmitIssue(L"")) << spelling.c_str();
+    EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;;Printers,Secret;")
+        << spelling.c_str();
+  }
+  SetCurrentDirectoryA(before);
+}
+
 TEST_F(Submit, TriesTheOtherMethodAndRemembersTheOneThatWorked) {
   DeleteRegTree(HKEY_LOCAL_MACHINE, kMethodKey);
   PostTo("/refuse/PUT/");
