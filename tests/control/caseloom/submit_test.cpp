@@ -86,6 +86,13 @@ TEST_F(Submit, SendsOnlyTheChosenSectionsAndKeepsTheReport) {
 
   EXPECT_TRUE(SubmitIssue(L""));
   EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
+
+  // A submission that fails before it sends tells its own error, not the last upload's answer.
+  control_->EnableErrorExceptions(VARIANT_FALSE);
+  context_.Set("Paths", "DirIssue", "");
+  EXPECT_FALSE(SubmitIssue(L""));
+  EXPECT_EQ(control_->GetLastError(&code), S_OK);
+  EXPECT_EQ(code, IDS_NO_POSTING_PATH);
 }
 
 TEST_F(Submit, SendsWhatAPageDeletedUnderAnySpellingOfThePathAsDeleted) {
