@@ -29,9 +29,8 @@ bool FilterSections(const QxStr& copy, std::string_view sections) {
   for (const QxStr& name : document.GetClassNames()) {
     if (!keep.contains(name)) document.RemoveClass(name);
   }
-  if (QxWriteIssueFile(copy, document)) return true;
-  QxRaiseError(kErrWriteFile, copy);
-  return false;
+  // The writer records why it failed.
+  return QxWriteIssueFile(copy, document);
 }
 
 }  // namespace

@@ -43,10 +43,8 @@ bool XmlEditSession::Save() {
     QxRaiseMessage(IDS_OPEN_FILE_FAILED, path);
     return false;
   }
-  if (!QxWriteIssueFile(path, *document_)) {
-    QxRaiseError(kErrWriteFile, path);
-    return false;
-  }
+  // The writer records why it failed.
+  if (!QxWriteIssueFile(path, *document_)) return false;
   modified_ = false;
   return true;
 }

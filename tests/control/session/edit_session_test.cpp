@@ -80,7 +80,7 @@ TEST_F(EditSession, KeepsItsChangesWhenTheyCannotBeWritten) {
   }
   EXPECT_TRUE(session_.IsOpen());
   EXPECT_TRUE(session_.IsModified());
-  EXPECT_EQ(TakeErrorCodes().back(), kErrWriteFile);
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{kErrWriteFile});
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_TRUE(session_.End());
   EXPECT_NE(ReadFileBytes(path), before);
