@@ -86,6 +86,18 @@ TEST_F(EditSession, KeepsItsChangesWhenTheyCannotBeWritten) {
   EXPECT_NE(ReadFileBytes(path), before);
 }
 
+TEST_F(EditSession, EndsWhenItsReportHasGone) {
+  store_.SetDataDirectory(folder_.Path());
+  session_.Start(WriteReport(folder_, "gone.xml"), std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  store_.DeleteIssueFiles("gone");
+  EXPECT_FALSE(session_.End());
+  EXPECT_FALSE(session_.IsOpen());
+  EXPECT_TRUE(session_.End());
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_OPEN_FILE_FAILED});
+  EXPECT_FALSE(folder_.Has("gone.xml"));
+}
+
 TEST_F(EditSession, OpensOnlyWhatItCanRead) {
   const QxStr good = WriteReport(folder_, "good.xml");
   session_.Start(good, std::nullopt);
