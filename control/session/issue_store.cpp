@@ -1,5 +1,7 @@
 #include "control/session/issue_store.h"
 
+#include "cross/util/system/win32.h"
+
 #include "cross/util/archive/archive.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
@@ -10,6 +12,19 @@
 namespace {
 
 constexpr std::string_view kNotInIssueId = "\\/:*?";
+
+std::optional<FILETIME> LastWriteTime(const QxStr& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return data.ftLastWriteTime;
+}
+
+// An issue file newer than its cabinet holds what a control wrote and had no time to pack.
+bool IsNewerThanItsCabinet(const QxStr& path) {
+  const std::optional<FILETIME> file = LastWriteTime(path);
+  const std::optional<FILETIME> cabinet = LastWriteTime(IssueStore::GetCabinetOf(path));
+  return file && cabinet && CompareFileTime(&*file, &*cabinet) > 0;
+}
 
 }  // namespace
 
@@ -38,7 +53,11 @@ QxStr IssueStore::GetCabinetOf(const QxStr& issue_path) {
 }
 
 bool IssueStore::EnsureIssueXml(const QxStr& path) {
-  if (QxFileExists(path)) return true;
+  if (QxFileExists(path)) {
+    // Left so by a control that was ended before it packed the file again, which this one does.
+    if (IsNewerThanItsCabinet(path)) pending_.Add(path);
+    return true;
+  }
   const QxStr cabinet = GetCabinetOf(path);
   if (!QxFileExists(cabinet)) return false;
   const bool expanded = QxArchiveExpand(cabinet, path, true) != 0;

@@ -27,7 +27,8 @@ class IssueStore {
   // The cabinet that holds an issue file: its drive, directory and base name, then ".cab".
   static QxStr GetCabinetOf(const QxStr& issue_path);
 
-  // The file is there, or could be unpacked from its cabinet; an unpacked one is pending.
+  // The file is there, or could be unpacked from its cabinet. An unpacked one is pending, and so
+  // is one that is newer than its cabinet.
   bool EnsureIssueXml(const QxStr& path);
   void AddPending(const QxStr& path) { pending_.Add(path); }
   const QxStrSet& GetPending() const { return pending_; }

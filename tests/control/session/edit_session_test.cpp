@@ -138,6 +138,25 @@ TEST_F(EditSession, UnpacksAReportKeptAsACabinetAndPacksItAgain) {
   EXPECT_EQ(packed.FindInstance("Printers", "P1")->FindProperty("Port")->value, "USB1");
 }
 
+TEST_F(EditSession, PacksAReportLeftNewerThanItsCabinet) {
+  constexpr std::chrono::hours kOlder(1);
+  const QxStr path = WriteReport(folder_, "left.xml");
+  const struct {
+    const char* older;  // Which of the two was written first; the XML is alone for none.
+    bool pending;
+  } cases[] = {{"left.cab", true}, {"left.xml", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    IssueStore store;
+    DeleteFileA(folder_.Path("left.cab").c_str());
+    if (c.older) {
+      ASSERT_EQ(QxCabCompressFile(path, folder_.Path("left.cab"), true), 1);
+      SetFileAge(folder_.Path(c.older), kOlder);
+    }
+    EXPECT_TRUE(store.EnsureIssueXml(path));
+    EXPECT_EQ(store.GetPending().Contains(path), c.pending) << (c.older ? c.older : "alone");
+  }
+}
+
 TEST_F(EditSession, RefusesIssueIdsThatAreNoNames) {
   store_.SetDataDirectory(folder_.Path());
   EXPECT_EQ(store_.GetIssueXmlPath("abc"), folder_.Path("abc.xml"));
