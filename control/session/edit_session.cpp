@@ -47,6 +47,7 @@ bool XmlEditSession::Save() {
     QxRaiseMessage(IDS_OPEN_FILE_FAILED, path);
     return false;
   }
+  IssueStore::RemoveLeftoversBeside(path);
   // The writer records why it failed.
   if (!QxWriteIssueFile(path, *document_)) return false;
   modified_ = false;

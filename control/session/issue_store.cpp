@@ -2,16 +2,24 @@
 
 #include "cross/util/system/win32.h"
 
+#include <chrono>
+
 #include "cross/util/archive/archive.h"
+#include "cross/util/archive/archive_output.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
+#include "cross/util/files/replacement_file.h"
 #include "cross/util/files/temp_file.h"
 
 namespace {
 
 constexpr std::string_view kNotInIssueId = "\\/:*?";
+
+// Longer than any write of a report or a cabinet takes, so that only what an ended writer left is
+// old enough to go.
+constexpr std::chrono::hours kLeftoverAge(1);
 
 std::optional<FILETIME> LastWriteTime(const QxStr& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -34,6 +42,11 @@ std::optional<QxStr> IssueStore::GetIssuePath(const QxStr& id, const char* exten
     return std::nullopt;
   }
   return QxStr::Format("%s%s%s", GetIssueDirectory().c_str(), id.c_str(), extension);
+}
+
+void IssueStore::SetDataDirectory(QxStr directory) {
+  data_directory_ = std::move(directory);
+  if (!data_directory_.IsEmpty()) RemoveLeftoversBeside(data_directory_);
 }
 
 QxStr IssueStore::GetIssueDirectory() const {
@@ -60,6 +73,7 @@ bool IssueStore::EnsureIssueXml(const QxStr& path) {
   }
   const QxStr cabinet = GetCabinetOf(path);
   if (!QxFileExists(cabinet)) return false;
+  RemoveLeftoversBeside(path);
   const bool expanded = QxArchiveExpand(cabinet, path, true) != 0;
   pending_.Add(path);
   return expanded;
@@ -68,6 +82,7 @@ bool IssueStore::EnsureIssueXml(const QxStr& path) {
 void IssueStore::PackPendingIssues() {
   for (const QxStr& path : pending_) {
     if (!EnsureIssueXml(path)) continue;
+    RemoveLeftoversBeside(path);
     // The cabinet is in place by now, so the XML is no longer the only copy.
     if (QxCabCompressFile(path, GetCabinetOf(path), true) != 0) DeleteFileA(path.c_str());
   }
@@ -79,4 +94,11 @@ bool IssueStore::DeleteIssueFiles(const QxStr& id) const {
   DeleteFileA(GetCabinetOf(*path).c_str());
   DeleteFileA(path->c_str());
   return true;
+}
+
+void IssueStore::RemoveLeftoversBeside(const QxStr& path) {
+  const QxStr folder(QwSplitFileName(path).folder);
+  for (const char* prefix : {kReplacementFilePrefix, kArchiveOutputPrefix}) {
+    QwRemoveStaleReplacementFiles(folder, prefix, kLeftoverAge);
+  }
 }

@@ -15,7 +15,8 @@ class IssueStore {
 
   // Ends in a backslash; empty stands for the temporary directory.
   const QxStr& GetDataDirectory() const { return data_directory_; }
-  void SetDataDirectory(QxStr directory) { data_directory_ = std::move(directory); }
+  // What was left in the directory by a control that was ended while it wrote goes too.
+  void SetDataDirectory(QxStr directory);
   // Where the issue files are: the data directory, or the temporary directory.
   QxStr GetIssueDirectory() const;
 
@@ -38,6 +39,11 @@ class IssueStore {
 
   // The issue's cabinet and file, whichever are there.
   bool DeleteIssueFiles(const QxStr& id) const;
+
+  // Deletes what a control that was ended while it wrote a report left in the report's folder:
+  // the private files of the report's and the cabinet's writers, once nothing has written them
+  // for an hour. Reports themselves are never touched.
+  static void RemoveLeftoversBeside(const QxStr& path);
 
  private:
   std::optional<QxStr> GetIssuePath(const QxStr& id, const char* extension) const;

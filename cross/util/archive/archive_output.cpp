@@ -4,15 +4,9 @@
 
 #include "cross/util/files/path.h"
 
-namespace {
-
-constexpr char kTemporaryPrefix[] = "_tc";
-
-}  // namespace
-
 ArchiveOutput::ArchiveOutput(const QxStr& target, bool through_temporary) {
   if (through_temporary) {
-    beside_.emplace(target, kTemporaryPrefix);
+    beside_.emplace(target, kArchiveOutputPrefix);
   } else if (!target.IsEmpty() && target.GetLength() < MAX_PATH) {
     direct_ = target;
   }

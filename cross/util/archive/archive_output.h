@@ -9,6 +9,9 @@
 #include "cross/util/files/replacement_file.h"
 #include "cross/util/text/qx_str.h"
 
+// The prefix of the private file beside the final path.
+inline constexpr char kArchiveOutputPrefix[] = "_tc";
+
 class ArchiveOutput {
  public:
   ArchiveOutput(const QxStr& target, bool through_temporary);

@@ -2,7 +2,12 @@
 
 #include "cross/util/system/win32.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "cross/util/files/path.h"
+#include "cross/util/system/handle.h"
+#include "cross/util/text/file_time.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {
@@ -11,6 +16,27 @@ constexpr char kCurrentFolder[] = ".\\";
 
 // GetTempFileNameA adds a name of up to 14 characters to the folder.
 constexpr std::size_t kMaxPrivateFolder = MAX_PATH - 14;
+
+// GetTempFileNameA names a file with its prefix, the hex digits of a number below 0x10000 and
+// this extension.
+constexpr std::size_t kMaxUniqueDigits = 4;
+constexpr std::string_view kPrivateExtension = ".tmp";
+
+bool IsPrivateName(std::string_view name, std::string_view prefix) {
+  if (!QwStrStartsWith(name, prefix, Case::kIgnore) || !QwEndsWithNoCase(name, kPrivateExtension) ||
+      name.size() < prefix.size() + kPrivateExtension.size()) {
+    return false;
+  }
+  const std::string_view digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - kPrivateExtension.size());
+  return !digits.empty() && digits.size() <= kMaxUniqueDigits &&
+         std::all_of(digits.begin(), digits.end(),
+                     [](char digit) { return std::isxdigit(static_cast<unsigned char>(digit)); });
+}
+
+std::uint64_t ToTicks(const FILETIME& time) {
+  return QxFileTime(time, QxFileTime::kNoBias).ToInt64();
+}
 
 // The writer may have left the file read-only.
 void DeleteKeepingLastError(const QxStr& path) {
@@ -58,4 +84,30 @@ bool ReplacementFile::Commit(ReadOnlyTarget read_only) {
 bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write) {
   ReplacementFile file(target);
   return file && write(file.GetPath()) && file.Commit(ReadOnlyTarget::kReplace);
+}
+
+void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
+                                   std::chrono::seconds min_age) {
+  WIN32_FIND_DATAA found;
+  const UniqueFind find(
+      FindFirstFileA((folder + prefix + "*" + kPrivateExtension).c_str(), &found));
+  if (!find) return;
+  QxFileTime now_time;
+  now_time.SetNow();
+  const std::uint64_t now = now_time.ToInt64();
+  // FILETIME counts 100-nanosecond steps.
+  const std::uint64_t min_ticks =
+      std::chrono::duration_cast<std::chrono::duration<std::uint64_t, std::ratio<1, 10'000'000>>>(
+          min_age)
+          .count();
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !IsPrivateName(found.cFileName, prefix)) {
+      continue;
+    }
+    const std::uint64_t touched =
+        std::max(ToTicks(found.ftLastWriteTime), ToTicks(found.ftCreationTime));
+    if (touched <= now && now - touched >= min_ticks)
+      DeleteFileA((folder + found.cFileName).c_str());
+  } while (FindNextFileA(find.Get(), &found));
 }

@@ -2,6 +2,7 @@
 // whole, so that a reader never sees half a file and a failure leaves the old target as it was.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "cross/util/text/qx_str.h"
@@ -39,3 +40,10 @@ class ReplacementFile {
 // Has `write` fill the private file beside `target`, then commits it over a target that may be
 // read-only. Reports nothing: the last error tells why it failed.
 bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write);
+
+// Deletes from `folder` (ending in "\\") the private files of `prefix` that a writer ended before
+// its commit left behind: only names of the private files' own form, the prefix, up to four hex
+// digits and ".tmp", and only those that nothing has written for `min_age`, so that a write still
+// under way elsewhere keeps its file.
+void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
+                                   std::chrono::seconds min_age);

@@ -157,6 +157,30 @@ TEST_F(EditSession, PacksAReportLeftNewerThanItsCabinet) {
   }
 }
 
+TEST_F(EditSession, RemovesWhatAnEndedWriterLeftBesideItsReports) {
+  constexpr std::chrono::hours kOld(2);
+  const QxStr path = WriteReport(folder_, "report.xml");
+  SetFileAge(path, kOld);
+  const auto leave = [&] {
+    for (const char* name : {"_qw0a0b.tmp", "_tc0c0d.tmp", "_tc0e0f.tmp"}) folder_.Write(name, "");
+    SetFileAge(folder_.Path("_qw0a0b.tmp"), kOld);
+    SetFileAge(folder_.Path("_tc0c0d.tmp"), kOld);
+  };
+  const std::vector<QxStr> after = {"_tc0e0f.tmp", "report.xml"};
+
+  // A control given the folder.
+  leave();
+  store_.SetDataDirectory(folder_.Path());
+  EXPECT_EQ(folder_.List(), after);
+
+  // The next write of the report.
+  leave();
+  session_.Start(path, std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  ASSERT_TRUE(session_.End());
+  EXPECT_EQ(folder_.List(), after);
+}
+
 TEST_F(EditSession, RefusesIssueIdsThatAreNoNames) {
   store_.SetDataDirectory(folder_.Path());
   EXPECT_EQ(store_.GetIssueXmlPath("abc"), folder_.Path("abc.xml"));
