@@ -86,12 +86,13 @@ bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr
   return file && write(file.GetPath()) && file.Commit(ReadOnlyTarget::kReplace);
 }
 
-void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
-                                   std::chrono::seconds min_age) {
+std::vector<QxStr> QwFindStaleTempFiles(const QxStr& folder, const char* prefix,
+                                        std::chrono::seconds min_age) {
+  std::vector<QxStr> names;
   WIN32_FIND_DATAA found;
   const UniqueFind find(
       FindFirstFileA((folder + prefix + "*" + kPrivateExtension).c_str(), &found));
-  if (!find) return;
+  if (!find) return names;
   QxFileTime now_time;
   now_time.SetNow();
   const std::uint64_t now = now_time.ToInt64();
@@ -101,13 +102,18 @@ void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
           min_age)
           .count();
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !IsPrivateName(found.cFileName, prefix)) {
-      continue;
-    }
+    if (!IsPrivateName(found.cFileName, prefix)) continue;
     const std::uint64_t touched =
         std::max(ToTicks(found.ftLastWriteTime), ToTicks(found.ftCreationTime));
-    if (touched <= now && now - touched >= min_ticks)
-      DeleteFileA((folder + found.cFileName).c_str());
+    if (touched <= now && now - touched >= min_ticks) names.emplace_back(found.cFileName);
   } while (FindNextFileA(find.Get(), &found));
+  return names;
+}
+
+void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
+                                   std::chrono::seconds min_age) {
+  for (const QxStr& name : QwFindStaleTempFiles(folder, prefix, min_age)) {
+    // A directory of that name is no private file.
+    DeleteFileA((folder + name).c_str());
+  }
 }

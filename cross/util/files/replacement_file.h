@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "cross/util/text/qx_str.h"
 
@@ -41,9 +42,12 @@ class ReplacementFile {
 // read-only. Reports nothing: the last error tells why it failed.
 bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write);
 
-// Deletes from `folder` (ending in "\\") the private files of `prefix` that a writer ended before
-// its commit left behind: only names of the private files' own form, the prefix, up to four hex
-// digits and ".tmp", and only those that nothing has written for `min_age`, so that a write still
-// under way elsewhere keeps its file.
+// The names of the files in `folder` (ending in a separator) that GetTempFileNameA made with
+// `prefix`, known by their form: the prefix, up to four hex digits and ".tmp". Only those that
+// nothing has written for `min_age` count, so that a write still under way elsewhere keeps its own.
+std::vector<QxStr> QwFindStaleTempFiles(const QxStr& folder, const char* prefix,
+                                        std::chrono::seconds min_age);
+
+// Deletes the private files of `prefix` that a writer ended before its commit left in `folder`.
 void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
                                    std::chrono::seconds min_age);

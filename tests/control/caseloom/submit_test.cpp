@@ -183,6 +183,22 @@ TEST_F(Submit, SendsAFileNamedWithSlashesUnderItsOwnName) {
   EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
 }
 
+TEST(ScratchFolder, RemovesWhatAnEndedSubmissionLeft) {
+  const TestContext context;
+  const TestFolder root;
+  context.Set("TempRoot", root.Path());
+  for (const char* marker : {"_kl7e01.tmp", "_kl7e02.tmp"}) {
+    root.Write(marker, "");
+    root.Write(QxStr(marker) + ".d\\issue.xml", "a copy of the report");
+  }
+  SetFileAge(root.Path("_kl7e01.tmp"), std::chrono::hours(48));
+  {
+    const ScratchFolder scratch;
+    EXPECT_FALSE(scratch.GetPath().IsEmpty());
+  }
+  EXPECT_THAT(root.List(), testing::ElementsAre("_kl7e02.tmp", "_kl7e02.tmp.d"));
+}
+
 TEST(UploadMethod, PrefersTheConfiguredMethodToTheStoredOne) {
   const TestContext context;
   const TestRegistry registry;
