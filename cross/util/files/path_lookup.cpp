@@ -127,7 +127,8 @@ std::optional<QxStr> QwGetFullPath(const QxStr& path) {
 }
 
 std::optional<FileIdentity> QwGetFileIdentity(const QxStr& path) {
-  // No access is asked for, so that a file that is open for writing still answers.
+  // Only its attributes are asked for, with every kind of sharing, so that a file that another
+  // process has open still answers.
   const UniqueHandle handle(CreateFileA(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
