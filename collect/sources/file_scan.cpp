@@ -26,26 +26,6 @@ constexpr std::size_t kMaxVersionText = 260;
 constexpr unsigned long kNoBiasField = 0xffffffff;
 constexpr int kNoon = 12;
 
-// A directory by what it is rather than by the path that reached it, so that a link back to an
-// ancestor is recognised.
-struct DirectoryId {
-  DWORD volume;
-  DWORD index_high;
-  DWORD index_low;
-  bool operator==(const DirectoryId&) const = default;
-};
-
-std::optional<DirectoryId> IdentifyDirectory(const QxStr& directory) {
-  const UniqueHandle handle(CreateFileA(directory.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                        nullptr));
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!handle || !GetFileInformationByHandle(handle.Get(), &information)) return std::nullopt;
-  return DirectoryId{information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                     information.nFileIndexLow};
-}
-
 bool IsDotEntry(const char* name) {
   return std::string_view(name) == kDot || std::string_view(name) == kDotDot;
 }
@@ -76,9 +56,9 @@ class DirectoryWalk {
     if (directory.IsEmpty()) return true;
     if (TooLong(directory.GetLength() + reserve_)) return false;
 
-    const std::optional<DirectoryId> id = IdentifyDirectory(directory);
+    const std::optional<FileIdentity> id = QwGetFileIdentity(directory);
     if (id) {
-      for (const DirectoryId& ancestor : ancestors_) {
+      for (const FileIdentity& ancestor : ancestors_) {
         if (ancestor == *id) return true;
       }
       ancestors_.push_back(*id);
@@ -124,7 +104,8 @@ class DirectoryWalk {
   const std::size_t reserve_;
   const Prepare prepare_;
   const Accept accept_;
-  std::vector<DirectoryId> ancestors_;
+  // By identity, so that a link back to an ancestor is recognised.
+  std::vector<FileIdentity> ancestors_;
 };
 
 QxStr MapSystemDirectory(const QxStr& directory, bool to_sysnative) {

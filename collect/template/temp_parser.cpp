@@ -2,6 +2,7 @@
 
 #include "collect/sources/script_host.h"
 #include "cross/util/archive/archive.h"
+#include "cross/util/files/path.h"
 #include "cross/util/text/multibyte.h"
 #include "report/issue_file_writer.h"
 
@@ -209,16 +210,6 @@ bool CKlTempParser::AddPropertyEx(QxCimInstance& instance, const QxStr& name,
 }
 
 QxStr QxMarkedFilesCabinet(std::string_view issue_path) {
-  // Drive and folder end at the last separator, the base name at the last dot after it.
-  std::size_t name_start = 0;
-  for (std::size_t index = 0; index < issue_path.size(); index += CharLength(issue_path, index)) {
-    if (issue_path[index] == '\\' || issue_path[index] == '/') name_start = index + 1;
-  }
-  std::size_t name_end = issue_path.size();
-  for (std::size_t index = name_start; index < issue_path.size();
-       index += CharLength(issue_path, index)) {
-    if (issue_path[index] == '.') name_end = index;
-  }
-  return QxStr::Format("%s%s%s", QxStr(issue_path.substr(0, name_end)).c_str(), kMarkedFilesSuffix,
-                       kCabinetExtension);
+  return QxStr::Format("%s%s%s", QxStr(QwPathWithoutExtension(issue_path)).c_str(),
+                       kMarkedFilesSuffix, kCabinetExtension);
 }

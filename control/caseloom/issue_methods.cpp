@@ -8,6 +8,7 @@
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
 
 namespace {
 
@@ -55,15 +56,13 @@ STDMETHODIMP QxCaseloom::GetHistoryFile(BSTR* file_path) {
 STDMETHODIMP QxCaseloom::GetCurrentIssue(BSTR* issue_id) {
   return Call({}, issue_id, [&](const Args&) {
     const QxStr current = ReadCurrentIssue();
-    const std::size_t name = current.ReverseFind('\\') + 1;
+    const FileNameParts parts = QwSplitFileName(current);
     // Only an issue of this control's own directory counts.
-    if (current.IsEmpty() ||
-        current.Slice(0, name).CompareNoCase(issues_.GetIssueDirectory()) != 0 ||
+    if (current.IsEmpty() || QxStr(parts.folder).CompareNoCase(issues_.GetIssueDirectory()) != 0 ||
         !issues_.EnsureIssueXml(current)) {
       return ReturnText(issue_id, "");
     }
-    const std::string_view file = current.View().substr(name);
-    return ReturnText(issue_id, file.substr(0, FindLastChar(file, '.')));
+    return ReturnText(issue_id, parts.base);
   });
 }
 
@@ -80,7 +79,7 @@ STDMETHODIMP QxCaseloom::DeleteXMLIssueId(BSTR issue_id) {
     const QxStr current = ReadCurrentIssue();
     if (!current.IsEmpty()) {
       const std::optional<QxStr> path = FindIssueFile(args[0]);
-      if (path && path->CompareNoCase(current) == 0) {
+      if (path && QwIsSameFile(*path, current)) {
         QwSetUserSettingsString(kAgentSection, kCurrentIssue, "");
       }
     }

@@ -4,6 +4,8 @@
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
+#include "cross/util/files/path_lookup.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 
@@ -27,9 +29,8 @@ bool FilterSections(const QxStr& copy, std::string_view sections) {
   for (const QxStr& name : document.GetClassNames()) {
     if (!keep.contains(name)) document.RemoveClass(name);
   }
-  if (QxWriteIssueFile(copy, document)) return true;
-  QxRaiseError(kErrWriteFile, copy);
-  return false;
+  // The writer records why it failed.
+  return QxWriteIssueFile(copy, document);
 }
 
 }  // namespace
@@ -79,14 +80,14 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
     QxRaiseMessage(IDS_ERR_FILE_NOT_FOUND, id);
     return false;
   }
-  // Changes that a page has not saved yet belong to what it sends.
-  if (session_.IsOpen() && session_.GetDocument()->path.CompareNoCase(*path) == 0 &&
-      !session_.Save()) {
+  // Changes that a page has not saved yet belong to what it sends, whatever spelling of the
+  // report's path the page opened it under.
+  if (session_.IsOpen() && QwIsSameFile(session_.GetDocument()->path, *path) && !session_.Save()) {
     return false;
   }
   const ScratchFolder scratch;
   const QxStr copy =
-      scratch.GetPath() + path->Slice(path->ReverseFind('\\') + 1, path->GetLength());
+      scratch.GetPath() + path->Slice(QwSplitFileName(*path).folder.size(), path->GetLength());
   if (scratch.GetPath().IsEmpty() || !QwCopyFile(*path, copy)) {
     QxRaiseError(kErrCopyFile, *path, copy);
     return false;

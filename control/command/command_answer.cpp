@@ -1,6 +1,7 @@
 #include "control/command/command_answer.h"
 
 #include "cross/util/archive/archive.h"
+#include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/text/text_file.h"
 
@@ -10,9 +11,7 @@ constexpr std::size_t kBlockSize = 4096;
 
 // The same drive, directory and base name, with another extension.
 QxStr WithExtension(const QxStr& path, std::string_view extension) {
-  const std::size_t name = path.ReverseFind('\\') + 1;
-  const std::size_t dot = FindLastChar(path.View().substr(name), '.');
-  return path.Slice(0, dot == kNotFound ? path.GetLength() : name + dot) + QxStr(extension);
+  return QxStr(QwPathWithoutExtension(path)) + QxStr(extension);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "control/session/edit_session.h"
 
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/path_lookup.h"
 #include "cross/util/net/host_names.h"
 #include "cross/util/text/string_util.h"
 #include "report/issue_file_reader.h"
@@ -31,9 +32,12 @@ void XmlEditSession::Start(const QxStr& path, const std::optional<QxStr>& local_
 }
 
 bool XmlEditSession::End() {
-  if (!Save()) return false;
+  const bool saved = Save();
+  // A write that failed left the file as it was, and the changes stay for another try; a report
+  // whose file and cabinet are gone has nothing left to write to.
+  if (!saved && QxFileExists(document_->path)) return false;
   Discard();
-  return true;
+  return saved;
 }
 
 bool XmlEditSession::Save() {
@@ -43,10 +47,9 @@ bool XmlEditSession::Save() {
     QxRaiseMessage(IDS_OPEN_FILE_FAILED, path);
     return false;
   }
-  if (!QxWriteIssueFile(path, *document_)) {
-    QxRaiseError(kErrWriteFile, path);
-    return false;
-  }
+  IssueStore::RemoveLeftoversBeside(path);
+  // The writer records why it failed.
+  if (!QxWriteIssueFile(path, *document_)) return false;
   modified_ = false;
   return true;
 }

@@ -24,8 +24,9 @@ class XmlEditSession {
   // Opens the issue file in place of any session that is open, whose changes are lost. A file
   // that can't be found leaves the session as it was; one that can't be read closes it.
   void Start(const QxStr& path, const std::optional<QxStr>& local_view);
-  // Writes the changes, if any, then closes the session. False when the write failed: the file
-  // stays as it was, and so does the session, with its changes.
+  // Writes the changes, if any, then closes the session. False when the write failed: a file that
+  // is there stays as it was, and so does the session, with its changes; a report that is gone,
+  // file and cabinet, ends the session without them.
   bool End();
   // Writes the changes, if any, and leaves the session open; false when the write failed.
   bool Save();

@@ -1,14 +1,38 @@
 #include "control/session/issue_store.h"
 
+#include "cross/util/system/win32.h"
+
+#include <chrono>
+
 #include "cross/util/archive/archive.h"
+#include "cross/util/archive/archive_output.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
+#include "cross/util/files/replacement_file.h"
 #include "cross/util/files/temp_file.h"
 
 namespace {
 
 constexpr std::string_view kNotInIssueId = "\\/:*?";
+
+// Longer than any write of a report or a cabinet takes, so that only what an ended writer left is
+// old enough to go.
+constexpr std::chrono::hours kLeftoverAge(1);
+
+std::optional<FILETIME> LastWriteTime(const QxStr& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return data.ftLastWriteTime;
+}
+
+// An issue file newer than its cabinet holds what a control wrote and had no time to pack.
+bool IsNewerThanItsCabinet(const QxStr& path) {
+  const std::optional<FILETIME> file = LastWriteTime(path);
+  const std::optional<FILETIME> cabinet = LastWriteTime(IssueStore::GetCabinetOf(path));
+  return file && cabinet && CompareFileTime(&*file, &*cabinet) > 0;
+}
 
 }  // namespace
 
@@ -18,6 +42,11 @@ std::optional<QxStr> IssueStore::GetIssuePath(const QxStr& id, const char* exten
     return std::nullopt;
   }
   return QxStr::Format("%s%s%s", GetIssueDirectory().c_str(), id.c_str(), extension);
+}
+
+void IssueStore::SetDataDirectory(QxStr directory) {
+  data_directory_ = std::move(directory);
+  if (!data_directory_.IsEmpty()) RemoveLeftoversBeside(data_directory_);
 }
 
 QxStr IssueStore::GetIssueDirectory() const {
@@ -33,16 +62,18 @@ std::optional<QxStr> IssueStore::GetIssueCabPath(const QxStr& id) const {
 }
 
 QxStr IssueStore::GetCabinetOf(const QxStr& issue_path) {
-  const std::size_t name = issue_path.ReverseFind('\\') + 1;
-  const std::size_t dot = FindLastChar(issue_path.View().substr(name), '.');
-  const std::size_t base_end = dot == kNotFound ? issue_path.GetLength() : name + dot;
-  return issue_path.Slice(0, base_end) + ".cab";
+  return QxStr(QwPathWithoutExtension(issue_path)) + ".cab";
 }
 
 bool IssueStore::EnsureIssueXml(const QxStr& path) {
-  if (QxFileExists(path)) return true;
+  if (QxFileExists(path)) {
+    // Left so by a control that was ended before it packed the file again, which this one does.
+    if (IsNewerThanItsCabinet(path)) pending_.Add(path);
+    return true;
+  }
   const QxStr cabinet = GetCabinetOf(path);
   if (!QxFileExists(cabinet)) return false;
+  RemoveLeftoversBeside(path);
   const bool expanded = QxArchiveExpand(cabinet, path, true) != 0;
   pending_.Add(path);
   return expanded;
@@ -51,6 +82,7 @@ bool IssueStore::EnsureIssueXml(const QxStr& path) {
 void IssueStore::PackPendingIssues() {
   for (const QxStr& path : pending_) {
     if (!EnsureIssueXml(path)) continue;
+    RemoveLeftoversBeside(path);
     // The cabinet is in place by now, so the XML is no longer the only copy.
     if (QxCabCompressFile(path, GetCabinetOf(path), true) != 0) DeleteFileA(path.c_str());
   }
@@ -62,4 +94,11 @@ bool IssueStore::DeleteIssueFiles(const QxStr& id) const {
   DeleteFileA(GetCabinetOf(*path).c_str());
   DeleteFileA(path->c_str());
   return true;
+}
+
+void IssueStore::RemoveLeftoversBeside(const QxStr& path) {
+  const QxStr folder(QwSplitFileName(path).folder);
+  for (const char* prefix : {kReplacementFilePrefix, kArchiveOutputPrefix}) {
+    QwRemoveStaleReplacementFiles(folder, prefix, kLeftoverAge);
+  }
 }

@@ -15,7 +15,8 @@ class IssueStore {
 
   // Ends in a backslash; empty stands for the temporary directory.
   const QxStr& GetDataDirectory() const { return data_directory_; }
-  void SetDataDirectory(QxStr directory) { data_directory_ = std::move(directory); }
+  // What was left in the directory by a control that was ended while it wrote goes too.
+  void SetDataDirectory(QxStr directory);
   // Where the issue files are: the data directory, or the temporary directory.
   QxStr GetIssueDirectory() const;
 
@@ -27,7 +28,8 @@ class IssueStore {
   // The cabinet that holds an issue file: its drive, directory and base name, then ".cab".
   static QxStr GetCabinetOf(const QxStr& issue_path);
 
-  // The file is there, or could be unpacked from its cabinet; an unpacked one is pending.
+  // The file is there, or could be unpacked from its cabinet. An unpacked one is pending, and so
+  // is one that is newer than its cabinet.
   bool EnsureIssueXml(const QxStr& path);
   void AddPending(const QxStr& path) { pending_.Add(path); }
   const QxStrSet& GetPending() const { return pending_; }
@@ -37,6 +39,11 @@ class IssueStore {
 
   // The issue's cabinet and file, whichever are there.
   bool DeleteIssueFiles(const QxStr& id) const;
+
+  // Deletes what a control that was ended while it wrote a report left in the report's folder:
+  // the private files of the report's and the cabinet's writers, once nothing has written them
+  // for an hour. Reports themselves are never touched.
+  static void RemoveLeftoversBeside(const QxStr& path);
 
  private:
   std::optional<QxStr> GetIssuePath(const QxStr& id, const char* extension) const;

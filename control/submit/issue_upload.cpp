@@ -1,10 +1,14 @@
 #include "control/submit/issue_upload.h"
 
+#include <chrono>
+
 #include "cross/util/archive/archive.h"
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
+#include "cross/util/files/replacement_file.h"
 #include "cross/util/location/unc_object.h"
 #include "cross/util/text/string_util.h"
 
@@ -19,20 +23,18 @@ constexpr std::size_t kMaxMethodSize = 5;
 constexpr std::string_view kCabinetExtension = ".cab";
 constexpr REGSAM kMethodAccess = KEY_READ | KEY_WRITE;
 constexpr char kScratchPrefix[] = "_kl";
+constexpr char kScratchFolderSuffix[] = ".d";
+// Longer than any submission takes, so that only what an ended process left is old enough to go.
+constexpr std::chrono::hours kLeftoverScratchAge(24);
 
 bool IsMethod(std::string_view method) { return method == kPut || method == kPost; }
 
 // The file's name without its folder and extension.
-std::string_view BaseName(std::string_view path) {
-  const std::size_t name = FindLastChar(path, '\\') + 1;
-  path.remove_prefix(name == kNotFound + 1 ? 0 : name);
-  return path.substr(0, FindLastChar(path, '.'));
-}
+std::string_view BaseName(std::string_view path) { return QwSplitFileName(path).base; }
 
 bool IsCabinet(std::string_view path) {
-  const std::size_t dot = FindLastChar(path, '.');
-  return dot != kNotFound &&
-         EqualsNoCase(path.substr(dot, kCabinetExtension.size()), kCabinetExtension);
+  const std::string_view extension = QwSplitFileName(path).extension;
+  return EqualsNoCase(extension.substr(0, kCabinetExtension.size()), kCabinetExtension);
 }
 
 bool Send(QxUncObject& location, const QxStr& method, const QxStr& cabinet) {
@@ -103,13 +105,23 @@ bool QxUploadIssue(const QxStr& file, const QxStr& target, UploadAnswer& answer)
 }
 
 ScratchFolder::ScratchFolder() : marker_(kScratchPrefix) {
+  // A process ended while it submitted left its folder, with a copy of the report.
+  const QxStr root = QwGetTempRoot();
+  if (root.IsEmpty()) return;
+  for (const QxStr& marker : QwFindStaleTempFiles(root, kScratchPrefix, kLeftoverScratchAge)) {
+    RemoveFolder(root + marker + kScratchFolderSuffix + "\\");
+    DeleteFileA((root + marker).c_str());
+  }
   if (marker_.GetPath().IsEmpty()) return;
-  const QxStr folder = marker_.GetPath() + ".d";
+  const QxStr folder = marker_.GetPath() + kScratchFolderSuffix;
   if (CreateDirectoryA(folder.c_str(), nullptr)) path_ = folder + "\\";
 }
 
 ScratchFolder::~ScratchFolder() {
-  if (path_.IsEmpty()) return;
-  QwDeleteTree(path_, true, true);
-  RemoveDirectoryA(path_.c_str());
+  if (!path_.IsEmpty()) RemoveFolder(path_);
+}
+
+void ScratchFolder::RemoveFolder(const QxStr& folder) {
+  QwDeleteTree(folder, true, true);
+  RemoveDirectoryA(folder.c_str());
 }

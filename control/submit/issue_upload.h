@@ -29,7 +29,8 @@ bool QxSplitCommaList(std::string_view text, QxKVList& list);
 // sent when the packing fails. `target` is the server's directory.
 bool QxUploadIssue(const QxStr& file, const QxStr& target, UploadAnswer& answer);
 
-// A folder of an operation's own in the temporary directory, removed with all it holds.
+// A folder of an operation's own in the temporary directory, removed with all it holds. Making one
+// also removes those that processes ended on the way left there long ago.
 class ScratchFolder {
  public:
   ScratchFolder();
@@ -41,6 +42,8 @@ class ScratchFolder {
   const QxStr& GetPath() const { return path_; }
 
  private:
+  static void RemoveFolder(const QxStr& folder);
+
   // Holds the folder's unique name while it lives.
   QwTempFile marker_;
   QxStr path_;

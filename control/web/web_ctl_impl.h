@@ -136,9 +136,12 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
     return RunFrame(inputs, out != nullptr, work);
   }
   // The same for an upload, whose work saves what the server answered for the last-error methods.
+  // What an earlier upload saved is forgotten first: it is no answer to this one, which may fail
+  // before it sends anything.
   template <class Out, class Work>
   HRESULT CallKeepingUpload(const Inputs& inputs, Out* out, Work&& work) {
     if (out) *out = Out{};
+    saved_error_ = {};
     return RunFrame(inputs, out != nullptr, work, SavedErrorAfter::kKept);
   }
 

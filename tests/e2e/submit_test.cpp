@@ -4,9 +4,12 @@
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
+#include "cross/util/files/path.h"
 #include "cross/util/system/user_identity.h"
+#include "report/issue_file_writer.h"
 #include "tests/e2e/registered_dll.h"
 #include "tests/support/http_server.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/test_registry.h"
@@ -109,6 +112,28 @@ TEST_F(Submit, AnEmptyProxyPasswordIsNoPassword) {
   const SubmitRun run = RunSubmit(folder_, server_->HttpUrl("/files/"));
   DeleteRegTree(HKEY_CURRENT_USER, proxy);
   EXPECT_EQ(run.outcome, "True 201");
+}
+
+TEST_F(Submit, NeverSendsWhatAPageDeletedUnderAnotherSpellingOfThePath) {
+  const QxStr issues = folder_.Path().Slice(0, folder_.Path().GetLength() - 1);
+  // The script starts from the folder "sub" of the reports' folder.
+  const QxStr sub = folder_.Path("sub");
+  CreateDirectoryA(sub.c_str(), nullptr);
+  for (const QxStr& spelling :
+       {QwPathToSlashes(folder_.Path("issue.xml")), QxStr("..\\.\\ISSUE.xml")}) {
+    QxIssueDocument document;
+    document.AddInstance(MakeInstance("Printers", "P1", {{"Port", "LPT1"}}));
+    document.AddInstance(MakeInstance("Secret", "S1", {{"Password", "hunter2"}}));
+    ASSERT_TRUE(QxWriteIssueFile(folder_.Path("issue.xml"), document));
+    const ChildResult run =
+        RunScript("tests\\e2e\\scripts\\submit_edited.vbs",
+                  QxStr::Format("\"%s\" \"%s\" \"%s\" \"%s\"", server_->HttpUrl("/files/").c_str(),
+                                issues.c_str(), spelling.c_str(), sub.c_str()));
+    EXPECT_EQ(run.output.substr(0, 9), "True 201\r") << spelling.c_str() << ": " << run.output;
+    const QxStr received = server_->Files("issue\\issue.cab");
+    ExpectCabinet(folder_, ReadFileBytes(received), "issue", "+Printers -Secret");
+    DeleteFileA(received.c_str());
+  }
 }
 
 TEST_F(Submit, TellsTheScriptWhatTheServerAnsweredToAFailure) {

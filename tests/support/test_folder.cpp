@@ -57,3 +57,10 @@ void WriteFileBytes(const QxStr& path, std::string_view bytes) {
   std::ofstream file(ToPath(path), std::ios::binary);
   ASSERT_TRUE(file << bytes << std::flush) << path.c_str();
 }
+
+void SetFileAge(const QxStr& path, std::chrono::seconds age) {
+  std::error_code error;
+  std::filesystem::last_write_time(ToPath(path),
+                                   std::filesystem::file_time_type::clock::now() - age, error);
+  EXPECT_FALSE(error) << path.c_str();
+}

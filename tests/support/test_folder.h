@@ -1,6 +1,7 @@
 // A folder of the test's own, and whole-file reading and writing that bypasses the product's.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,3 +32,5 @@ class TestFolder {
 // Empty for a missing file.
 std::string ReadFileBytes(const QxStr& path);
 void WriteFileBytes(const QxStr& path, std::string_view bytes);
+// Makes the file look last written `age` ago.
+void SetFileAge(const QxStr& path, std::chrono::seconds age);

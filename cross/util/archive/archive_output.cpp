@@ -2,15 +2,11 @@
 
 #include "cross/util/system/win32.h"
 
-namespace {
-
-constexpr char kTemporaryPrefix[] = "_tc";
-
-}  // namespace
+#include "cross/util/files/path.h"
 
 ArchiveOutput::ArchiveOutput(const QxStr& target, bool through_temporary) {
   if (through_temporary) {
-    beside_.emplace(target, kTemporaryPrefix);
+    beside_.emplace(target, kArchiveOutputPrefix);
   } else if (!target.IsEmpty() && target.GetLength() < MAX_PATH) {
     direct_ = target;
   }
@@ -29,7 +25,4 @@ bool ArchiveOutput::Finish() {
   return finished_;
 }
 
-std::size_t QxFileNameStart(std::string_view path) {
-  const std::size_t separator = FindLastChar(path, '\\');
-  return separator == kNotFound ? 0 : separator + 1;
-}
+std::size_t QxFileNameStart(std::string_view path) { return QwSplitFileName(path).folder.size(); }

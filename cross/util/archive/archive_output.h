@@ -9,6 +9,9 @@
 #include "cross/util/files/replacement_file.h"
 #include "cross/util/text/qx_str.h"
 
+// The prefix of the private file beside the final path.
+inline constexpr char kArchiveOutputPrefix[] = "_tc";
+
 class ArchiveOutput {
  public:
   ArchiveOutput(const QxStr& target, bool through_temporary);
@@ -36,5 +39,5 @@ class ArchiveOutput {
   bool finished_ = false;
 };
 
-// Where the name begins after the path's last backslash; 0 when it has none.
+// Where the name begins after the path's folder; 0 when it has none.
 std::size_t QxFileNameStart(std::string_view path);

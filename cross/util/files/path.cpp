@@ -1,5 +1,6 @@
 #include "cross/util/files/path.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -124,6 +125,29 @@ bool QwPathNextParent(QxStr& out, std::string_view path, std::size_t& dropped) {
   return true;
 }
 
+FileNameParts QwSplitFileName(std::string_view path) {
+  const std::size_t backslash = FindLastChar(path, '\\');
+  const std::size_t slash = FindLastChar(path, '/');
+  std::size_t name_start = 0;
+  if (backslash != kNotFound || slash != kNotFound) {
+    name_start = (backslash == kNotFound ? slash
+                  : slash == kNotFound   ? backslash
+                                         : std::max(backslash, slash)) +
+                 1;
+  } else if (path.size() >= 2 && CharLength(path, 0) == 1 && path[1] == ':') {
+    name_start = 2;
+  }
+  const std::string_view name = path.substr(name_start);
+  const std::size_t dot = FindLastChar(name, '.');
+  return {path.substr(0, name_start), name.substr(0, dot),
+          dot == kNotFound ? std::string_view() : name.substr(dot)};
+}
+
+std::string_view QwPathWithoutExtension(std::string_view path) {
+  const FileNameParts parts = QwSplitFileName(path);
+  return path.substr(0, parts.folder.size() + parts.base.size());
+}
+
 LocationParts QwSplitLocation(std::string_view location) {
   const QxStr text = QwPathToBackslashes(location);
   std::string_view rest = text;
@@ -140,13 +164,10 @@ LocationParts QwSplitLocation(std::string_view location) {
   if (root > 0) parts.source = rest.substr(0, root);
   rest.remove_prefix(root);
 
-  const std::size_t last_separator = FindLastChar(rest, '\\');
-  const std::size_t name_start = last_separator == kNotFound ? 0 : last_separator + 1;
-  parts.directory = CutToLength(rest.substr(0, name_start), kMaxDirectory);
-  const std::string_view name = rest.substr(name_start);
-  const std::size_t dot = FindLastChar(name, '.');
-  parts.file = CutToLength(name.substr(0, dot), kMaxPart);
-  if (dot != kNotFound) parts.extension = CutToLength(name.substr(dot), kMaxPart);
+  const FileNameParts name = QwSplitFileName(rest);
+  parts.directory = CutToLength(name.folder, kMaxDirectory);
+  parts.file = CutToLength(name.base, kMaxPart);
+  parts.extension = CutToLength(name.extension, kMaxPart);
   return parts;
 }
 

@@ -76,6 +76,19 @@ bool QwPathNextPrefix(QxStr& out, std::string_view path, std::size_t& position);
 // left.
 bool QwPathNextParent(QxStr& out, std::string_view path, std::size_t& dropped);
 
+// A path cut where Windows cuts a file's name from it: `folder` runs to the last "\" or "/", or
+// holds just a leading drive "X:" when there is neither; `base` is the name up to its last dot and
+// `extension` the rest, with the dot. The parts are views of the text, spelled as it was, so that
+// folder, base and extension put together give the path again.
+struct FileNameParts {
+  std::string_view folder;
+  std::string_view base;
+  std::string_view extension;
+};
+FileNameParts QwSplitFileName(std::string_view path);
+// The folder and base name: the path without the extension of its file name.
+std::string_view QwPathWithoutExtension(std::string_view path);
+
 struct LocationParts {
   QxStr protocol;  // "http:"
   QxStr source;    // A drive "X:", "\\server\share", or "\\host" after a protocol.

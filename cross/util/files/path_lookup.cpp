@@ -115,3 +115,33 @@ bool QwDirectoryExists(std::string_view path) {
   if (QwEndsWithNoCase(path, kBackslash)) return QwIsDirWithBackslash(path);
   return IsDirectory(path);
 }
+
+std::optional<QxStr> QwGetFullPath(const QxStr& path) {
+  const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  QxStr full;
+  const DWORD length = GetFullPathNameA(path.c_str(), size, full.GetBuffer(size), nullptr);
+  const bool whole = length > 0 && length < size;
+  full.ReleaseBuffer(whole ? length : 0);
+  return whole ? std::optional<QxStr>(full) : std::nullopt;
+}
+
+std::optional<FileIdentity> QwGetFileIdentity(const QxStr& path) {
+  // Only its attributes are asked for, with every kind of sharing, so that a file that another
+  // process has open still answers.
+  const UniqueHandle handle(CreateFileA(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!handle || !GetFileInformationByHandle(handle.Get(), &information)) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                      information.nFileIndexLow};
+}
+
+bool QwIsSameFile(const QxStr& a, const QxStr& b) {
+  const std::optional<QxStr> full_a = QwGetFullPath(a);
+  const std::optional<QxStr> full_b = QwGetFullPath(b);
+  if (full_a && full_b && full_a->CompareNoCase(*full_b) == 0) return true;
+  const std::optional<FileIdentity> identity_a = QwGetFileIdentity(a);
+  return identity_a && identity_a == QwGetFileIdentity(b);
+}

@@ -2,6 +2,8 @@
 // that are refused before any look-up.
 #pragma once
 
+#include "cross/util/system/win32.h"
+
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -33,3 +35,21 @@ bool QwIsDirWithBackslash(std::string_view path);
 bool QwDirectoryExists(std::string_view path);
 // A file or a directory whose attributes can be read.
 bool QxFileExists(const QxStr& path);
+
+// The path as Windows resolves it: against the current directory, with "/" as "\\" and the "."
+// and ".." elements gone. None when it can't be resolved.
+std::optional<QxStr> QwGetFullPath(const QxStr& path);
+
+// A file or a directory by what it is rather than by the path that reached it.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// None when it can't be opened.
+std::optional<FileIdentity> QwGetFileIdentity(const QxStr& path);
+
+// Whether two spellings name one file as Windows would decide it: their full paths are equal,
+// case ignored, or both files are there and are one, which sees through short names too.
+bool QwIsSameFile(const QxStr& a, const QxStr& b);

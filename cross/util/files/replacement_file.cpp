@@ -3,7 +3,11 @@
 #include "cross/util/system/win32.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "cross/util/files/path.h"
+#include "cross/util/system/handle.h"
+#include "cross/util/text/file_time.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {
@@ -13,14 +17,25 @@ constexpr char kCurrentFolder[] = ".\\";
 // GetTempFileNameA adds a name of up to 14 characters to the folder.
 constexpr std::size_t kMaxPrivateFolder = MAX_PATH - 14;
 
-// Where the name begins after the path's last "\" or "/"; 0 when it has none.
-std::size_t NameStart(std::string_view path) {
-  const std::size_t backslash = FindLastChar(path, '\\');
-  const std::size_t slash = FindLastChar(path, '/');
-  const std::size_t last = backslash == kNotFound ? slash
-                           : slash == kNotFound   ? backslash
-                                                  : std::max(backslash, slash);
-  return last == kNotFound ? 0 : last + 1;
+// GetTempFileNameA names a file with its prefix, the hex digits of a number below 0x10000 and
+// this extension.
+constexpr std::size_t kMaxUniqueDigits = 4;
+constexpr std::string_view kPrivateExtension = ".tmp";
+
+bool IsPrivateName(std::string_view name, std::string_view prefix) {
+  if (!QwStrStartsWith(name, prefix, Case::kIgnore) || !QwEndsWithNoCase(name, kPrivateExtension) ||
+      name.size() < prefix.size() + kPrivateExtension.size()) {
+    return false;
+  }
+  const std::string_view digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - kPrivateExtension.size());
+  return !digits.empty() && digits.size() <= kMaxUniqueDigits &&
+         std::all_of(digits.begin(), digits.end(),
+                     [](char digit) { return std::isxdigit(static_cast<unsigned char>(digit)); });
+}
+
+std::uint64_t ToTicks(const FILETIME& time) {
+  return QxFileTime(time, QxFileTime::kNoBias).ToInt64();
 }
 
 // The writer may have left the file read-only.
@@ -34,8 +49,8 @@ void DeleteKeepingLastError(const QxStr& path) {
 }  // namespace
 
 ReplacementFile::ReplacementFile(const QxStr& target, const char* prefix) : target_(target) {
-  const std::size_t name_start = NameStart(target);
-  const QxStr folder = name_start ? target.Slice(0, name_start) : QxStr(kCurrentFolder);
+  const std::string_view target_folder = QwSplitFileName(target).folder;
+  const QxStr folder = target_folder.empty() ? QxStr(kCurrentFolder) : QxStr(target_folder);
   if (target.IsEmpty() || target.GetLength() >= MAX_PATH ||
       folder.GetLength() >= kMaxPrivateFolder) {
     SetLastError(target.IsEmpty() ? ERROR_INVALID_NAME : ERROR_FILENAME_EXCED_RANGE);
@@ -69,4 +84,36 @@ bool ReplacementFile::Commit(ReadOnlyTarget read_only) {
 bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write) {
   ReplacementFile file(target);
   return file && write(file.GetPath()) && file.Commit(ReadOnlyTarget::kReplace);
+}
+
+std::vector<QxStr> QwFindStaleTempFiles(const QxStr& folder, const char* prefix,
+                                        std::chrono::seconds min_age) {
+  std::vector<QxStr> names;
+  WIN32_FIND_DATAA found;
+  const UniqueFind find(
+      FindFirstFileA((folder + prefix + "*" + kPrivateExtension).c_str(), &found));
+  if (!find) return names;
+  QxFileTime now_time;
+  now_time.SetNow();
+  const std::uint64_t now = now_time.ToInt64();
+  // FILETIME counts 100-nanosecond steps.
+  const std::uint64_t min_ticks =
+      std::chrono::duration_cast<std::chrono::duration<std::uint64_t, std::ratio<1, 10'000'000>>>(
+          min_age)
+          .count();
+  do {
+    if (!IsPrivateName(found.cFileName, prefix)) continue;
+    const std::uint64_t touched =
+        std::max(ToTicks(found.ftLastWriteTime), ToTicks(found.ftCreationTime));
+    if (touched <= now && now - touched >= min_ticks) names.emplace_back(found.cFileName);
+  } while (FindNextFileA(find.Get(), &found));
+  return names;
+}
+
+void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
+                                   std::chrono::seconds min_age) {
+  for (const QxStr& name : QwFindStaleTempFiles(folder, prefix, min_age)) {
+    // A directory of that name is no private file.
+    DeleteFileA((folder + name).c_str());
+  }
 }

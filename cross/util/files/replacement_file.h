@@ -2,7 +2,9 @@
 // whole, so that a reader never sees half a file and a failure leaves the old target as it was.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <vector>
 
 #include "cross/util/text/qx_str.h"
 
@@ -39,3 +41,13 @@ class ReplacementFile {
 // Has `write` fill the private file beside `target`, then commits it over a target that may be
 // read-only. Reports nothing: the last error tells why it failed.
 bool QwReplaceFileWith(const QxStr& target, const std::function<bool(const QxStr&)>& write);
+
+// The names of the files in `folder` (ending in a separator) that GetTempFileNameA made with
+// `prefix`, known by their form: the prefix, up to four hex digits and ".tmp". Only those that
+// nothing has written for `min_age` count, so that a write still under way elsewhere keeps its own.
+std::vector<QxStr> QwFindStaleTempFiles(const QxStr& folder, const char* prefix,
+                                        std::chrono::seconds min_age);
+
+// Deletes the private files of `prefix` that a writer ended before its commit left in `folder`.
+void QwRemoveStaleReplacementFiles(const QxStr& folder, const char* prefix,
+                                   std::chrono::seconds min_age);

@@ -1,6 +1,8 @@
 #include "control/caseloom/qx_caseloom.h"
 #include "cross/util/com/class_factory.h"
+#include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/path.h"
 #include "cross/util/files/temp_file.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/test.h"
@@ -90,6 +92,14 @@ TEST_F(IssueMethods, RemembersTheCurrentIssueOfItsOwnDirectory) {
   EXPECT_EQ(control_->DeleteXMLIssueId(MakeBstr(L"one").Get()), S_OK);
   EXPECT_EQ(Text(&IZkcCaseloomCtl::GetCurrentIssue), "");
   EXPECT_TRUE(folder_.List().empty());
+
+  // The agent may have stored the current issue under another spelling of its path.
+  WriteIssue("three");
+  QwSetUserSettingsString("Qor Agent", "currentIssue", QwPathToSlashes(folder_.Path("THREE.xml")));
+  EXPECT_EQ(control_->DeleteXMLIssueId(MakeBstr(L"three").Get()), S_OK);
+  QxStr current = "unread";
+  QwGetUserSettingsString("Qor Agent", "currentIssue", current);
+  EXPECT_EQ(current, "");
 }
 
 TEST_F(IssueMethods, KeepsIssuesInTheTemporaryDirectoryWithoutADataDirectory) {

@@ -1,6 +1,8 @@
 #include "control/caseloom/qx_caseloom.h"
 #include "control/submit/issue_upload.h"
+#include "cross/util/archive/archive.h"
 #include "cross/util/com/class_factory.h"
+#include "cross/util/files/path.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/http_server.h"
 #include "tests/support/report_fixture.h"
@@ -84,6 +86,29 @@ TEST_F(Submit, SendsOnlyTheChosenSectionsAndKeepsTheReport) {
 
   EXPECT_TRUE(SubmitIssue(L""));
   EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
+
+  // A submission that fails before it sends tells its own error, not the last upload's answer.
+  control_->EnableErrorExceptions(VARIANT_FALSE);
+  context_.Set("Paths", "DirIssue", "");
+  EXPECT_FALSE(SubmitIssue(L""));
+  EXPECT_EQ(control_->GetLastError(&code), S_OK);
+  EXPECT_EQ(code, IDS_NO_POSTING_PATH);
+}
+
+TEST_F(Submit, SendsWhatAPageDeletedUnderAnySpellingOfThePathAsDeleted) {
+  PostTo("/files/");
+  char before[MAX_PATH];
+  ASSERT_TRUE(GetCurrentDirectoryA(MAX_PATH, before));
+  ASSERT_TRUE(SetCurrentDirectoryA(folder_.Path().c_str()));
+  for (const QxStr& spelling : {QwPathToSlashes(folder_.Path("issue.xml")), QxStr("ISSUE.xml")}) {
+    folder_.Write("issue.xml", stored_);
+    EXPECT_EQ(control_->StartXMLIO(QxAnsiToBSTR(spelling).Get()), S_OK) << spelling.c_str();
+    EXPECT_EQ(control_->DeleteXMLSection(MakeBstr(L"Secret").Get()), S_OK);
+    EXPECT_TRUE(SubmitIssue(L"")) << spelling.c_str();
+    EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;;Printers,Secret;")
+        << spelling.c_str();
+  }
+  SetCurrentDirectoryA(before);
 }
 
 TEST_F(Submit, TriesTheOtherMethodAndRemembersTheOneThatWorked) {
@@ -138,6 +163,40 @@ TEST_F(Submit, LeavesACabinetBesideTheFileAlone) {
                                     MakeBstr(L"nothing:here/").Get(), &sent),
             E_FAIL);
   EXPECT_EQ(sent, VARIANT_FALSE);
+}
+
+TEST_F(Submit, SendsAFileNamedWithSlashesUnderItsOwnName) {
+  ASSERT_EQ(QxCabCompressFile(folder_.Path("issue.xml"), folder_.Path("packed.cab"), true), 1);
+  for (const char* name : {"issue.xml", "packed.cab"}) {
+    server_->ClearRequests();
+    VARIANT_BOOL sent = VARIANT_FALSE;
+    const QxStr slashed = QwPathToSlashes(folder_.Path(name));
+    EXPECT_EQ(control_->SubmitIssueEx(QxAnsiToBSTR(slashed).Get(),
+                                      QxAnsiToBSTR(server_->HttpUrl("/files/")).Get(), &sent),
+              S_OK)
+        << name;
+    EXPECT_EQ(sent, VARIANT_TRUE) << name;
+    const std::vector<RecordedRequest> requests = server_->Requests();
+    ASSERT_FALSE(requests.empty()) << name;
+    EXPECT_EQ(requests.back().path, "/files/" + std::string(QwSplitFileName(name).base) + ".cab");
+  }
+  EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
+}
+
+TEST(ScratchFolder, RemovesWhatAnEndedSubmissionLeft) {
+  const TestContext context;
+  const TestFolder root;
+  context.Set("TempRoot", root.Path());
+  for (const char* marker : {"_kl7e01.tmp", "_kl7e02.tmp"}) {
+    root.Write(marker, "");
+    root.Write(QxStr(marker) + ".d\\issue.xml", "a copy of the report");
+  }
+  SetFileAge(root.Path("_kl7e01.tmp"), std::chrono::hours(48));
+  {
+    const ScratchFolder scratch;
+    EXPECT_FALSE(scratch.GetPath().IsEmpty());
+  }
+  EXPECT_THAT(root.List(), testing::ElementsAre("_kl7e02.tmp", "_kl7e02.tmp.d"));
 }
 
 TEST(UploadMethod, PrefersTheConfiguredMethodToTheStoredOne) {

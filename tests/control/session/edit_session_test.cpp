@@ -80,10 +80,22 @@ TEST_F(EditSession, KeepsItsChangesWhenTheyCannotBeWritten) {
   }
   EXPECT_TRUE(session_.IsOpen());
   EXPECT_TRUE(session_.IsModified());
-  EXPECT_EQ(TakeErrorCodes().back(), kErrWriteFile);
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{kErrWriteFile});
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_TRUE(session_.End());
   EXPECT_NE(ReadFileBytes(path), before);
+}
+
+TEST_F(EditSession, EndsWhenItsReportHasGone) {
+  store_.SetDataDirectory(folder_.Path());
+  session_.Start(WriteReport(folder_, "gone.xml"), std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  store_.DeleteIssueFiles("gone");
+  EXPECT_FALSE(session_.End());
+  EXPECT_FALSE(session_.IsOpen());
+  EXPECT_TRUE(session_.End());
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_OPEN_FILE_FAILED});
+  EXPECT_FALSE(folder_.Has("gone.xml"));
 }
 
 TEST_F(EditSession, OpensOnlyWhatItCanRead) {
@@ -126,6 +138,49 @@ TEST_F(EditSession, UnpacksAReportKeptAsACabinetAndPacksItAgain) {
   EXPECT_EQ(packed.FindInstance("Printers", "P1")->FindProperty("Port")->value, "USB1");
 }
 
+TEST_F(EditSession, PacksAReportLeftNewerThanItsCabinet) {
+  constexpr std::chrono::hours kOlder(1);
+  const QxStr path = WriteReport(folder_, "left.xml");
+  const struct {
+    const char* older;  // Which of the two was written first; the XML is alone for none.
+    bool pending;
+  } cases[] = {{"left.cab", true}, {"left.xml", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    IssueStore store;
+    DeleteFileA(folder_.Path("left.cab").c_str());
+    if (c.older) {
+      ASSERT_EQ(QxCabCompressFile(path, folder_.Path("left.cab"), true), 1);
+      SetFileAge(folder_.Path(c.older), kOlder);
+    }
+    EXPECT_TRUE(store.EnsureIssueXml(path));
+    EXPECT_EQ(store.GetPending().Contains(path), c.pending) << (c.older ? c.older : "alone");
+  }
+}
+
+TEST_F(EditSession, RemovesWhatAnEndedWriterLeftBesideItsReports) {
+  constexpr std::chrono::hours kOld(2);
+  const QxStr path = WriteReport(folder_, "report.xml");
+  SetFileAge(path, kOld);
+  const auto leave = [&] {
+    for (const char* name : {"_qw0a0b.tmp", "_tc0c0d.tmp", "_tc0e0f.tmp"}) folder_.Write(name, "");
+    SetFileAge(folder_.Path("_qw0a0b.tmp"), kOld);
+    SetFileAge(folder_.Path("_tc0c0d.tmp"), kOld);
+  };
+  const std::vector<QxStr> after = {"_tc0e0f.tmp", "report.xml"};
+
+  // A control given the folder.
+  leave();
+  store_.SetDataDirectory(folder_.Path());
+  EXPECT_EQ(folder_.List(), after);
+
+  // The next write of the report.
+  leave();
+  session_.Start(path, std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  ASSERT_TRUE(session_.End());
+  EXPECT_EQ(folder_.List(), after);
+}
+
 TEST_F(EditSession, RefusesIssueIdsThatAreNoNames) {
   store_.SetDataDirectory(folder_.Path());
   EXPECT_EQ(store_.GetIssueXmlPath("abc"), folder_.Path("abc.xml"));
@@ -135,6 +190,7 @@ TEST_F(EditSession, RefusesIssueIdsThatAreNoNames) {
   EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>(5, IDS_ERR_INVALID_PARAMETER));
   EXPECT_EQ(IssueStore::GetCabinetOf("C:\\dir.x\\name.ext"), "C:\\dir.x\\name.cab");
   EXPECT_EQ(IssueStore::GetCabinetOf("C:\\dir.x\\name"), "C:\\dir.x\\name.cab");
+  EXPECT_EQ(IssueStore::GetCabinetOf("C:/dir.x/name"), "C:/dir.x/name.cab");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "cross/util/files/path_lookup.h"
 
+#include "cross/util/files/path.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 
@@ -60,6 +61,33 @@ TEST(PathLookup, ExpandsVariablesAndMarksDirectories) {
   EXPECT_EQ(QwExpandPath("%QX_TEST_FOLDER%sub/file.txt", 261), folder.Path("sub\\file.txt"));
   EXPECT_EQ(QwExpandPath("%QX_TEST_FOLDER%sub", folder.Path("sub").GetLength() + 1), std::nullopt);
   EXPECT_EQ(QwExpandPath("%QX_TEST_FOLDER%" + QxStr('a', 300), 261), std::nullopt);
+}
+
+TEST(PathLookup, KnowsAFileUnderEverySpellingOfItsPath) {
+  const TestFolder folder;
+  const QxStr file = folder.Write("A long report name.xml", "x");
+  folder.Write("sub\\other.xml", "y");
+  char before[MAX_PATH];
+  ASSERT_TRUE(GetCurrentDirectoryA(MAX_PATH, before));
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.Path("sub").c_str()));
+  const struct {
+    QxStr spelling;
+    bool same;
+  } cases[] = {
+      {file, true},
+      {QwPathToSlashes(file), true},
+      {QxStr(file).MakeUpper(), true},
+      {"..\\A long report name.xml", true},
+      {"../sub/.././a LONG report name.xml", true},
+      {ShortPathOf(file), true},
+      {"other.xml", false},
+      {folder.Path("missing.xml"), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QwIsSameFile(c.spelling, file), c.same) << c.spelling.c_str();
+  EXPECT_TRUE(
+      QwIsSameFile(folder.Path("missing.xml"), QwPathToSlashes(folder.Path("Missing.xml"))));
+  SetCurrentDirectoryA(before);
 }
 
 }  // namespace

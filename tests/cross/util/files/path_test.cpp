@@ -111,6 +111,30 @@ TEST(Path, SplitsLocations) {
   }
 }
 
+TEST(Path, SplitsAFileNameAtEitherSeparator) {
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* base;
+    const char* extension;
+  } cases[] = {
+      {"C:\\dir.x\\name.ext", "C:\\dir.x\\", "name", ".ext"},
+      {"C:/dir.x/name", "C:/dir.x/", "name", ""},
+      {"C:\\a/b\\c.d.cab", "C:\\a/b\\", "c.d", ".cab"},
+      {"\\\\server\\share/n.xml", "\\\\server\\share/", "n", ".xml"},
+      {"C:name.xml", "C:", "name", ".xml"},
+      {"name", "", "name", ""},
+      {"dir/", "dir/", "", ""},
+  };
+  for (const auto& c : cases) {
+    const FileNameParts parts = QwSplitFileName(c.path);
+    EXPECT_THAT((std::vector<std::string_view>{parts.folder, parts.base, parts.extension}),
+                ElementsAre(c.folder, c.base, c.extension))
+        << c.path;
+    EXPECT_EQ(QwPathWithoutExtension(c.path), std::string(c.folder) + c.base) << c.path;
+  }
+}
+
 TEST(Path, Canonicalizes) {
   const std::pair<const char*, const char*> cases[] = {
       {"X:\\a\\.\\b\\..\\c", "X:\\a\\c"},

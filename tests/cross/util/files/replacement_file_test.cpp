@@ -68,4 +68,29 @@ TEST_F(Replacement, MakesNothingWhereNoFileCanGo) {
   EXPECT_THAT(folder_.List(), ElementsAre("report.xml"));
 }
 
+TEST_F(Replacement, LeftoversGoByTheirNameAndAgeAlone) {
+  constexpr std::chrono::hours kOld(2);
+  const struct {
+    const char* name;
+    bool old;
+    bool removed;
+  } cases[] = {
+      {"_qw1a2b.tmp", true, true},   {"_QW0F.TMP", true, true},
+      {"_qw3c4d.tmp", false, false}, {"_qw12345.tmp", true, false},
+      {"_qwx1.tmp", true, false},    {"_qw.tmp", true, false},
+      {"_tc5e6f.tmp", true, false},  {"_qw7a8b.tmp.xml", true, false},
+  };
+  for (const auto& c : cases) {
+    folder_.Write(c.name, "left");
+    if (c.old) SetFileAge(folder_.Path(c.name), kOld);
+  }
+  CreateDirectoryA(folder_.Path("_qw9c9d.tmp").c_str(), nullptr);
+  SetFileAge(target_, kOld);
+
+  QwRemoveStaleReplacementFiles(folder_.Path(), kReplacementFilePrefix, std::chrono::hours(1));
+  for (const auto& c : cases) EXPECT_EQ(folder_.Has(c.name), !c.removed) << c.name;
+  EXPECT_TRUE(folder_.Has("_qw9c9d.tmp"));
+  EXPECT_EQ(folder_.Read("report.xml"), "old");
+}
+
 }  // namespace
