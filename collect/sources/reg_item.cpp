@@ -210,7 +210,8 @@ int QxItemReg::Compare(const QxItemBase& other_item) const {
   if (!other) return kOtherKind;
   const long root = HandleValue(AsCurrentUser(root_));
   const long other_root = HandleValue(AsCurrentUser(other->root_));
-  if (root != other_root) return static_cast<int>(root - other_root);
+  // A difference of two handle values can overflow, so they are only compared.
+  if (root != other_root) return root < other_root ? -1 : 1;
   if (const int order = QxComparePathNoCase(key_path_, other->key_path_)) return order;
   if (const int order = value_name_.CompareNoCase(other->value_name_)) return order;
   if (IsKey() != other->IsKey()) return IsKey() ? -1 : 1;

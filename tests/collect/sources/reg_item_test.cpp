@@ -148,6 +148,10 @@ TEST_F(RegItem, ComparesByPlaceAndKeysFirst) {
   EXPECT_GT(a.Compare(key), 0);
   EXPECT_LT(user.Compare(a), 0);
   EXPECT_EQ(a.Compare(Value(HKEY_LOCAL_MACHINE, "a", "X", REG_DWORD, "1")), 0);
+  // The predefined roots have negative handle values, so they sort before an opened key.
+  const QxItemReg low = Value(reinterpret_cast<HKEY>(3), "A", "x", REG_SZ, "");
+  EXPECT_LT(a.Compare(low), 0);
+  EXPECT_GT(low.Compare(a), 0);
 
   bool different = false;
   EXPECT_TRUE(Value(HKEY_LOCAL_MACHINE, "A", "x", REG_SZ, "Text\0"s)
