@@ -116,6 +116,15 @@ TEST_F(RegItem, TextLinesHoldEachFieldCounted) {
     EXPECT_EQ(read.GetValueName(), entry.item.GetValueName());
     EXPECT_EQ(AsText(read.GetDataView()), AsText(entry.item.GetDataView())) << line;
   }
+
+  // A list whose first string is empty holds none: its line keeps the length, in zero bytes.
+  const std::string hollow =
+      Value(HKEY_LOCAL_MACHINE, "M", "", REG_MULTI_SZ, "\0\xE9\0\0"s).FormatLine(Encoding::kUtf8);
+  EXPECT_EQ(hollow, "reg=-2147483646,1 M,0 ,7,4 \0\0\0\0,33554432\n"s);
+  QxItemReg read;
+  std::size_t end = 0;
+  ASSERT_TRUE(read.Parse(hollow, end, Encoding::kUtf8));
+  EXPECT_EQ(AsText(read.GetDataView()), "\0\0\0\0"s);
 }
 
 TEST_F(RegItem, ParseRefusesAnIncompleteOrForeignLine) {
