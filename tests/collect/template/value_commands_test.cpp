@@ -1,5 +1,6 @@
 #include <winsock2.h>
 
+#include "collect/sysinfo/device_checks.h"
 #include "collect/template/connection_commands.h"
 #include "collect/template/registry_reading.h"
 #include "cross/util/system/handle.h"
@@ -95,10 +96,27 @@ TEST_F(ValueCommands, MatchRegValueGivesItsResultOnAMatch) {
 }
 
 TEST_F(ValueCommands, RegQueryDeviceAnswersForThePropertyItIsFor) {
-  EXPECT_EQ(Eval("RegQueryDevice", "Drives").text, "NO");
-  EXPECT_EQ(Eval("RegQueryDevice").text, "NO");
-  const QxTemplateValue usb = Eval("RegQueryDevice|ignored", "usb");
-  EXPECT_TRUE(usb.text == "YES" || usb.text == "NO") << usb.text.c_str();
+  const struct {
+    const char* property;
+    const char* without;
+    const char* with;
+  } cases[] = {
+      // "NETDESC" counts the cards again, and "NET" answers from that count.
+      {"NETDESC", "", "Card;"}, {"net", "NO", "YES"}, {"usb", "NO", "YES"},
+      {"Drives", "NO", "NO"},   {"", "NO", "NO"},
+  };
+  for (const auto& entry : cases) {
+    EXPECT_EQ(Eval("RegQueryDevice|ignored", entry.property).text, entry.without) << entry.property;
+  }
+  SetRegString(HKEY_LOCAL_MACHINE,
+               "Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\1", "Description",
+               "Card");
+  SetRegString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\USB\\ROOT_HUB\\4&1", "Mfg",
+               "Standard USB Host Controller");
+  for (const auto& entry : cases) {
+    EXPECT_EQ(Eval("RegQueryDevice|ignored", entry.property).text, entry.with) << entry.property;
+  }
+  EXPECT_EQ(Eval("RegQueryDevice", "CDROM").text, QxHasCdRomDrive() ? "YES" : "NO");
 }
 
 TEST_F(ValueCommands, IniQueryValueReadsASectionedFileInAProductDirectory) {
