@@ -30,7 +30,7 @@ constexpr std::uint16_t kDefaultPayload = 32;
 constexpr std::uint16_t kDefaultPort = 80;
 constexpr DWORD kDefaultConnectTimeoutMs = 10000;
 // Well past the 21 seconds after which Windows itself gives up on a connection.
-constexpr DWORD kMaxConnectTimeoutMs = 60000;
+constexpr DWORD kMaxTimeoutMs = 60000;
 
 std::vector<QxStr> Fields(std::string_view text) {
   return QwSplitQuoted(text, kFieldSeparators).value_or(std::vector<QxStr>{});
@@ -68,9 +68,9 @@ void QxTestConnectThread(ConnectAttempt& attempt) {
 
 }  // namespace
 
-DWORD QxConnectTimeout(long milliseconds) {
-  if (milliseconds <= 0) return kDefaultConnectTimeoutMs;
-  return std::min(static_cast<DWORD>(milliseconds), kMaxConnectTimeoutMs);
+DWORD QxCommandTimeout(long milliseconds, DWORD fallback) {
+  if (milliseconds <= 0) return fallback;
+  return std::min(static_cast<DWORD>(milliseconds), kMaxTimeoutMs);
 }
 
 bool CKlTempParser::EvalPingTest(std::string_view text, QxTemplateValue& value) {
@@ -82,8 +82,7 @@ bool CKlTempParser::EvalPingTest(std::string_view text, QxTemplateValue& value) 
   ping.SetTries(1);
   const long ttl = NumberField(fields, 2);
   ping.SetTtl(ttl != 0 && ttl <= kMaxTtl ? static_cast<std::uint8_t>(ttl) : kDefaultTtl);
-  const long timeout = NumberField(fields, 3);
-  ping.SetTimeout(timeout != 0 ? static_cast<DWORD>(timeout) : kDefaultPingTimeoutMs);
+  ping.SetTimeout(QxCommandTimeout(NumberField(fields, 3), kDefaultPingTimeoutMs));
   const long payload = NumberField(fields, 4);
   ping.SetPayloadSize(payload != 0 && payload <= kMaxPayload ? static_cast<std::uint16_t>(payload)
                                                              : kDefaultPayload);
@@ -107,7 +106,8 @@ bool CKlTempParser::EvalTestConnect(std::string_view text, QxTemplateValue& valu
   const UniqueHandle worker = StartWorkerThread([attempt] { QxTestConnectThread(*attempt); });
   if (!worker) return true;
   // A late worker is left to end on its own; it holds the DLL and its attempt until then.
-  if (WaitForWorker(worker.Get(), QxConnectTimeout(timeout)) && attempt->connected) {
+  if (WaitForWorker(worker.Get(), QxCommandTimeout(timeout, kDefaultConnectTimeoutMs)) &&
+      attempt->connected) {
     value.text = kAnswered;
   }
   return true;

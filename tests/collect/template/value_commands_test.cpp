@@ -292,13 +292,14 @@ TEST_F(ConnectionCommands, ASlowConnectionIsAbandonedAtItsTimeOut) {
   for (const SOCKET socket : queued) closesocket(socket);
 }
 
-TEST(ConnectTimeout, IsTheDefaultForNoneAndBounded) {
+TEST(CommandTimeout, IsTheDefaultForNoneAndBounded) {
   const struct {
     long field;
     DWORD milliseconds;
   } cases[] = {{0, 10000},   {-1, 10000},    {-5000, 10000},
                {2000, 2000}, {60000, 60000}, {2147483647, 60000}};
-  for (const auto& entry : cases) EXPECT_EQ(QxConnectTimeout(entry.field), entry.milliseconds);
+  for (const auto& entry : cases)
+    EXPECT_EQ(QxCommandTimeout(entry.field, 10000), entry.milliseconds);
 }
 
 TEST_F(ConnectionCommands, PingTestTellsWhetherAHostAnswers) {
