@@ -102,7 +102,7 @@ std::optional<QxStr> QxClient::MakeTempFileName() {
   const QxStr directory = GetTempPath();
   if (directory.IsEmpty()) return std::nullopt;
   char name[MAX_PATH] = {};
-  GetTempFileNameA(directory.c_str(), kClientTempPrefix, 0, name);
+  if (!GetTempFileNameA(directory.c_str(), kClientTempPrefix, 0, name)) return std::nullopt;
   AddCreatedFile(name);
   return QxStr(name);
 }

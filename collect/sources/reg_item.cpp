@@ -210,7 +210,8 @@ int QxItemReg::Compare(const QxItemBase& other_item) const {
   if (!other) return kOtherKind;
   const long root = HandleValue(AsCurrentUser(root_));
   const long other_root = HandleValue(AsCurrentUser(other->root_));
-  if (root != other_root) return static_cast<int>(root - other_root);
+  // A difference of two handle values can overflow, so they are only compared.
+  if (root != other_root) return root < other_root ? -1 : 1;
   if (const int order = QxComparePathNoCase(key_path_, other->key_path_)) return order;
   if (const int order = value_name_.CompareNoCase(other->value_name_)) return order;
   if (IsKey() != other->IsKey()) return IsKey() ? -1 : 1;
@@ -235,10 +236,13 @@ std::string QxItemReg::FormatLine(Encoding encoding) const {
   if (utf8 && IsText(type_) && !data.empty()) {
     // The text up to its terminator, which the field counts.
     AppendCounted(line, in_file(AsText(data).substr(0, AsText(data).find('\0'))) + '\0');
-  } else if (utf8 && type_ == REG_MULTI_SZ && !MultiSzStrings(data).empty()) {
+  } else if (utf8 && type_ == REG_MULTI_SZ) {
+    const std::vector<std::string_view> list = MultiSzStrings(data);
     std::string strings;
-    for (const std::string_view string : MultiSzStrings(data)) (strings += in_file(string)) += '\0';
-    AppendCounted(line, strings + '\0');
+    for (const std::string_view string : list) (strings += in_file(string)) += '\0';
+    // A list whose first string is empty holds none: it keeps its length, in zero bytes only, so
+    // that no ANSI text stands unconverted in the line.
+    AppendCounted(line, list.empty() ? std::string(data.size(), '\0') : strings + '\0');
   } else {
     AppendCounted(line, AsText(data));
   }

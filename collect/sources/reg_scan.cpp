@@ -92,7 +92,9 @@ class ValueBuffers {
 }  // namespace
 
 std::optional<QxStr> QxRegScanFixedPrefix(std::string_view pattern) {
-  const std::size_t wildcard = pattern.find_first_of("*?");
+  // A set matches one of several characters, so the fixed part ends at it as at "*" and "?".
+  std::size_t wildcard = kNotFound;
+  for (const char mark : {'*', '?', '['}) wildcard = std::min(wildcard, FindChar(pattern, mark));
   if (wildcard == 0) return std::nullopt;
   // The whole pattern counts, however long: a cut prefix could start the walk in the wrong key.
   const std::string_view fixed = pattern.substr(0, wildcard);

@@ -53,7 +53,8 @@ QxStr QxGetAgentVersion() {
 }
 
 QxStr QxGetAgentCommandVersion() {
+  // Without "DirBin" the bare name would be found in whatever folder the host is working in.
   QxStr bin;
-  QwGetDir("DirBin", bin);
+  if (!QwGetDir("DirBin", bin)) return kNoVersion;
   return VersionOf(QxStr::Format("%s%s", bin.c_str(), kCommandTool));
 }

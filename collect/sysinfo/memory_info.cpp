@@ -100,6 +100,10 @@ bool QxSysMemoryInfo::Collect() {
     fields_.available_page_file_mb = ToMb(status.dwAvailPageFile);
   }
   fields_.load_percent = QxMemoryLoad(fields_.total_physical_mb, fields_.available_physical_mb);
+  // The page files are added up, so each collection counts them afresh.
+  fields_.page_file_location = {};
+  fields_.page_file_initial_mb = 0;
+  fields_.page_file_max_mb = 0;
   if (const std::optional<QxStr> paging_files = ReadPagingFiles()) {
     QxAddPagingFiles(*paging_files, fields_);
   }

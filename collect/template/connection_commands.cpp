@@ -1,9 +1,12 @@
 // "PingTest" and "TestConnect": whether a host answers an echo, and whether a TCP port of it takes
 // a connection in time.
+#include "collect/template/connection_commands.h"
+
 #include "cross/util/system/win32.h"
 
 #include <winsock2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -26,6 +29,8 @@ constexpr DWORD kDefaultPingTimeoutMs = 5000;
 constexpr std::uint16_t kDefaultPayload = 32;
 constexpr std::uint16_t kDefaultPort = 80;
 constexpr DWORD kDefaultConnectTimeoutMs = 10000;
+// Well past the 21 seconds after which Windows itself gives up on a connection.
+constexpr DWORD kMaxTimeoutMs = 60000;
 
 std::vector<QxStr> Fields(std::string_view text) {
   return QwSplitQuoted(text, kFieldSeparators).value_or(std::vector<QxStr>{});
@@ -63,6 +68,11 @@ void QxTestConnectThread(ConnectAttempt& attempt) {
 
 }  // namespace
 
+DWORD QxCommandTimeout(long milliseconds, DWORD fallback) {
+  if (milliseconds <= 0) return fallback;
+  return std::min(static_cast<DWORD>(milliseconds), kMaxTimeoutMs);
+}
+
 bool CKlTempParser::EvalPingTest(std::string_view text, QxTemplateValue& value) {
   value = {kNoAnswer, kCimTypeUint32};
   const std::vector<QxStr> fields = Fields(text);
@@ -72,8 +82,7 @@ bool CKlTempParser::EvalPingTest(std::string_view text, QxTemplateValue& value) 
   ping.SetTries(1);
   const long ttl = NumberField(fields, 2);
   ping.SetTtl(ttl != 0 && ttl <= kMaxTtl ? static_cast<std::uint8_t>(ttl) : kDefaultTtl);
-  const long timeout = NumberField(fields, 3);
-  ping.SetTimeout(timeout != 0 ? static_cast<DWORD>(timeout) : kDefaultPingTimeoutMs);
+  ping.SetTimeout(QxCommandTimeout(NumberField(fields, 3), kDefaultPingTimeoutMs));
   const long payload = NumberField(fields, 4);
   ping.SetPayloadSize(payload != 0 && payload <= kMaxPayload ? static_cast<std::uint16_t>(payload)
                                                              : kDefaultPayload);
@@ -97,8 +106,9 @@ bool CKlTempParser::EvalTestConnect(std::string_view text, QxTemplateValue& valu
   const UniqueHandle worker = StartWorkerThread([attempt] { QxTestConnectThread(*attempt); });
   if (!worker) return true;
   // A late worker is left to end on its own; it holds the DLL and its attempt until then.
-  const DWORD waited = WaitForSingleObject(
-      worker.Get(), timeout != 0 ? static_cast<DWORD>(timeout) : kDefaultConnectTimeoutMs);
-  if (waited == WAIT_OBJECT_0 && attempt->connected) value.text = kAnswered;
+  if (WaitForWorker(worker.Get(), QxCommandTimeout(timeout, kDefaultConnectTimeoutMs)) &&
+      attempt->connected) {
+    value.text = kAnswered;
+  }
   return true;
 }

@@ -243,17 +243,7 @@ bool CKlTempParser::DoFileProp(const QwXMLNode& element) {
     if (spec.name.IsEmpty() || spec.path.IsEmpty()) continue;
     QxStr path =
         spec.registry_path.IsEmpty() ? spec.path : DirectoryFromRegistry(spec.registry_path);
-    path = ExpandSystemMacros(path);
-
-    const std::size_t close = path.GetLength() > 1 ? FindChar(path, kMacroMark, 1) : kNotFound;
-    if (path[0] == kMacroMark && close != kNotFound) {
-      const QxStr name = path.Slice(1, close);
-      QxStr directory;
-      if (QwGetDir(name.View(), directory)) {
-        QwStrReplace(path, QxStr::Format("%%%s%%", name.c_str()), QwPathRemoveBackslash(directory),
-                     Occurrences::kAll, Case::kIgnore);
-      }
-    }
+    path = QxExpandProductDir(ExpandSystemMacros(path));
     const QxStr file = QxRedirectSystemPath(QwPathAddBackslash(path) + spec.name, false);
     QxFileRecord record;
     if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES ||

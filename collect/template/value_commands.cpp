@@ -1,10 +1,10 @@
 // Value commands: registry data, keys and patterns, the machine's devices, and values of
 // sectioned key/value files.
 #include "collect/sysinfo/device_checks.h"
+#include "collect/template/file_paths.h"
 #include "collect/template/registry_reading.h"
 #include "collect/template/temp_parser.h"
 #include "cross/util/config/dir_macros.h"
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/files/path.h"
 #include "cross/util/keyvalue/kv_file.h"
 #include "cross/util/keyvalue/table_file.h"
@@ -53,15 +53,8 @@ QxStr FieldOf(const std::vector<QxStr>& fields, std::size_t index) {
 
 // System macros first, then a product directory such as "%DirContent%" at the start.
 QxStr ExpandIniPath(const QxStr& path) {
-  QxStr expanded = QxStr(CutToLength(QwExpandDirMacros(path).value_or(path), kPathCapacity));
-  if (expanded.GetLength() < 2 || expanded[0] != kMacroMark) return expanded;
-  const std::size_t close = FindChar(expanded, kMacroMark, 1);
-  if (close == kNotFound) return expanded;
-  QxStr directory;
-  if (!QwGetDir(expanded.Slice(1, close).View(), directory)) return expanded;
-  std::string_view rest = expanded.View().substr(close + 1);
-  if (rest.starts_with('\\')) rest.remove_prefix(1);
-  return QxStr(CutToLength(QwPathAddBackslash(directory) + rest, kPathCapacity));
+  return QxExpandProductDir(
+      QxStr(CutToLength(QwExpandDirMacros(path).value_or(path), kPathCapacity)));
 }
 
 IniArguments ParseIniArgs(std::string_view text) {

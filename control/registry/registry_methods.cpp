@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "collect/machine/client_base.h"
+#include "collect/sources/registry_calls.h"
 #include "cross/util/config/machine_id.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
@@ -16,6 +17,8 @@ constexpr REGSAM kReadWrite = KEY_READ | KEY_WRITE;
 // Three characters a byte within 4096, with room for the end.
 constexpr std::size_t kMaxDumpBytes = 1364;
 constexpr char kCommanderMutex[] = "__QxCommander__";
+
+using UniqueKey = UniqueResource<HKEY, RegCloseKey>;
 
 std::string_view WithoutLeading(std::string_view key, std::string_view characters) {
   for (const char ch : characters) key = QwStrTrimLeft(key, ch);
@@ -106,8 +109,14 @@ bool QxSetRegValueTyped(HKEY root, const QxStr& root_name, const QxStr& key, con
       type == REG_DWORD
           ? ByteView(reinterpret_cast<const std::uint8_t*>(&number), sizeof number)
           : ByteView(reinterpret_cast<const std::uint8_t*>(data.c_str()), data.GetLength() + 1);
-  const RegKey opened = RegKey::Create(root, path, kReadWrite);
-  const LSTATUS status = opened ? opened.Write(name, type, bytes) : opened.GetStatus();
+  // The calls that Windows may refuse go through their table, where a test can refuse them.
+  const RegistryCalls& calls = QxRegistryCalls();
+  UniqueKey opened;
+  LSTATUS status = calls.create_key(root, path, kReadWrite, opened.Put(), QwRegView::kDefault);
+  if (status == ERROR_SUCCESS) {
+    status = calls.set_value(opened.Get(), name.c_str(), 0, type, bytes.data(),
+                             static_cast<DWORD>(bytes.size()));
+  }
   if (status == ERROR_SUCCESS) return true;
   if (status == ERROR_ACCESS_DENIED &&
       QwRepairRegistryRequest(QwRepairCommand::kSetRegistry, QwRepairRegistryTarget::kValue, root,
@@ -120,16 +129,18 @@ bool QxSetRegValueTyped(HKEY root, const QxStr& root_name, const QxStr& key, con
 
 bool QxRegistryDelete(HKEY root, const QxStr& key, const QxStr& name) {
   const QxStr path = AnyKey(key);
+  const RegistryCalls& calls = QxRegistryCalls();
   if (!name.IsEmpty()) {
-    const RegKey opened = RegKey::Open(root, path, KEY_WRITE);
-    const LSTATUS status = opened ? opened.DeleteValue(name) : opened.GetStatus();
+    UniqueKey opened;
+    LSTATUS status = calls.open_key(root, path, KEY_WRITE, opened.Put(), QwRegView::kDefault);
+    if (status == ERROR_SUCCESS) status = calls.delete_value(opened.Get(), name.c_str());
     return status == ERROR_SUCCESS ||
            (status == ERROR_ACCESS_DENIED &&
             QwRepairRegistryRequest(QwRepairCommand::kDeleteRegistry,
                                     QwRepairRegistryTarget::kValue, root, path, name, 0, {}));
   }
   if (path.IsEmpty()) return false;
-  const LSTATUS status = QwRegDeleteKey(root, path);
+  const LSTATUS status = calls.delete_key(root, path, QwRegView::kDefault);
   return status == ERROR_SUCCESS ||
          (status == ERROR_ACCESS_DENIED &&
           QwRepairRegistryRequest(QwRepairCommand::kDeleteRegistry, QwRepairRegistryTarget::kKey,

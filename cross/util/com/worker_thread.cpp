@@ -34,6 +34,18 @@ DWORD WINAPI RunWorker(void* parameter) {
   FreeLibraryAndExitThread(mapping, 0);
 }
 
+// False when WM_QUIT is next.
+bool DispatchMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (message.message == WM_QUIT) return false;
+    PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return true;
+}
+
 }  // namespace
 
 HMODULE ThisModule() { return reinterpret_cast<HMODULE>(&__ImageBase); }
@@ -45,4 +57,17 @@ UniqueHandle StartWorkerThread(std::function<void()> work) {
   UniqueHandle thread(CreateThread(nullptr, 0, RunWorker, worker.get(), 0, &id));
   if (thread) worker.release();
   return thread;
+}
+
+bool WaitForWorker(HANDLE worker, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (!DispatchMessages()) break;
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= milliseconds) break;
+    const DWORD woken =
+        MsgWaitForMultipleObjects(1, &worker, FALSE, milliseconds - elapsed, QS_ALLINPUT);
+    if (woken != WAIT_OBJECT_0 + 1) break;
+  }
+  return WaitForSingleObject(worker, 0) == WAIT_OBJECT_0;
 }

@@ -19,26 +19,25 @@ constexpr std::uint16_t Signature(char first, char second) {
 
 }  // namespace
 
-QxExeImage::QxExeImage(const QxStr& path) : QxMappedFile(path) {
+QxExeImage::QxExeImage(const QxStr& path) : QxImageFile(path) {
   if (!IsOk()) return;
   state_ = QxExeState::kOtherKind;
-  const ByteReader& bytes = GetBytes();
-  if (bytes.GetSize() < kDosHeaderSize || bytes.Read<std::uint16_t>(0) != kDosSignature) return;
+  if (GetSize() < kDosHeaderSize || Read<std::uint16_t>(0) != kDosSignature) return;
 
   state_ = QxExeState::kExecutable;
-  if (bytes.Read<std::uint16_t>(kRelocationTableOffset) < kFirstNewHeaderRelocation) {
+  if (Read<std::uint16_t>(kRelocationTableOffset) < kFirstNewHeaderRelocation) {
     type_ = QxExeType::kDos;
     return;
   }
-  new_header_ = bytes.Read<std::uint32_t>(kNewHeaderOffset);
-  const std::optional<std::uint16_t> signature = bytes.Read<std::uint16_t>(*new_header_);
+  new_header_ = Read<std::uint32_t>(kNewHeaderOffset);
+  const std::optional<std::uint16_t> signature = Read<std::uint16_t>(*new_header_);
   if (!signature) return;
   switch (*signature) {
     case Signature('N', 'E'): type_ = QxExeType::kNe; break;
     case Signature('L', 'E'): type_ = QxExeType::kLe; break;
     case Signature('L', 'X'): type_ = QxExeType::kLx; break;
     case Signature('P', 'E'):
-      if (bytes.Read<std::uint16_t>(*new_header_ + 2) == 0) type_ = QxExeType::kPe;
+      if (Read<std::uint16_t>(*new_header_ + 2) == 0) type_ = QxExeType::kPe;
       break;
   }
 }

@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <optional>
 
-#include "cross/util/image/mapped_file.h"
+#include "cross/util/image/image_file.h"
 
 enum class QxExeType : DWORD { kNone = 0, kDos = 1, kNe = 2, kLe = 3, kLx = 4, kPe = 5 };
 
 enum class QxExeState : DWORD {
   kExecutable = 0,
-  kNotMapped = 1,
+  kNotOpened = 1,
   // Not an executable of the kind asked for, or too small for one.
   kOtherKind = 2,
 };
 
-class QxExeImage : public QxMappedFile {
+class QxExeImage : public QxImageFile {
  public:
   explicit QxExeImage(const QxStr& path);
 
@@ -30,7 +30,7 @@ class QxExeImage : public QxMappedFile {
   void SetState(QxExeState state) { state_ = state; }
 
  private:
-  QxExeState state_ = QxExeState::kNotMapped;
+  QxExeState state_ = QxExeState::kNotOpened;
   QxExeType type_ = QxExeType::kNone;
   std::optional<std::uint32_t> new_header_;
 };

@@ -1,5 +1,7 @@
 #include "cross/util/image/resource_dir.h"
 
+#include <algorithm>
+
 namespace {
 
 // In an entry's offset: the entry is a directory, not data.
@@ -15,7 +17,7 @@ std::optional<QxResourceDir> QxResourceDir::Open(const QxPeImage& image,
                                                  const QxPeDataDirectory& resources,
                                                  std::uint64_t offset) {
   const std::optional<IMAGE_RESOURCE_DIRECTORY> header =
-      image.GetBytes().Read<IMAGE_RESOURCE_DIRECTORY>(offset);
+      image.Read<IMAGE_RESOURCE_DIRECTORY>(offset);
   if (!header) return std::nullopt;
   QxResourceDir directory(image, resources, offset);
   directory.named_count_ = header->NumberOfNamedEntries;
@@ -41,7 +43,7 @@ std::optional<std::uint64_t> QxResourceDir::FindById(std::uint16_t id) const {
   for (std::uint32_t index = named_count_; index < GetEntryCount(); ++index) {
     const std::uint64_t offset = GetEntryOffset(index);
     const std::optional<IMAGE_RESOURCE_DIRECTORY_ENTRY> entry =
-        image_->GetBytes().Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(offset);
+        image_->Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(offset);
     if (!entry) return std::nullopt;
     if (static_cast<std::uint16_t>(entry->Name) == id) return offset;
   }
@@ -51,16 +53,17 @@ std::optional<std::uint64_t> QxResourceDir::FindById(std::uint16_t id) const {
 std::optional<QxResourceDir> QxResourceDir::OpenSubdir(std::uint16_t id) const {
   const std::optional<std::uint64_t> offset = FindById(id);
   if (!offset) return std::nullopt;
-  const IMAGE_RESOURCE_DIRECTORY_ENTRY entry =
-      *image_->GetBytes().Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(*offset);
-  return Open(*image_, resources_, resources_.offset + (entry.OffsetToData & ~kSubdirectoryBit));
+  // Read again from the file, which may fail this time.
+  const std::optional<IMAGE_RESOURCE_DIRECTORY_ENTRY> entry =
+      image_->Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(*offset);
+  if (!entry) return std::nullopt;
+  return Open(*image_, resources_, resources_.offset + (entry->OffsetToData & ~kSubdirectoryBit));
 }
 
 bool QxResourceDir::NextEntry(std::optional<QxResourceEntry>& cursor) const {
   const std::uint32_t index = cursor ? cursor->index + 1 : 0;
-  const ByteReader& bytes = image_->GetBytes();
   const std::optional<IMAGE_RESOURCE_DIRECTORY_ENTRY> entry =
-      index < GetEntryCount() ? bytes.Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(GetEntryOffset(index))
+      index < GetEntryCount() ? image_->Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(GetEntryOffset(index))
                               : std::nullopt;
   if (!entry) {
     cursor.reset();
@@ -73,17 +76,18 @@ bool QxResourceDir::NextEntry(std::optional<QxResourceEntry>& cursor) const {
       Open(*image_, resources_, resources_.offset + (entry->OffsetToData & ~kSubdirectoryBit));
   if (!languages || languages->GetEntryCount() == 0) return true;
   const std::optional<IMAGE_RESOURCE_DIRECTORY_ENTRY> language =
-      bytes.Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(languages->GetEntryOffset(0));
+      image_->Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>(languages->GetEntryOffset(0));
   if (language && !(language->OffsetToData & kSubdirectoryBit)) {
     cursor->data_entry = resources_.offset + language->OffsetToData;
   }
   return true;
 }
 
-std::optional<ByteReader> QxResourceDir::GetData(const QxResourceEntry& entry) const {
+std::optional<Bytes> QxResourceDir::GetData(const QxResourceEntry& entry,
+                                            std::uint64_t limit) const {
   if (!entry.data_entry) return std::nullopt;
   const std::optional<IMAGE_RESOURCE_DATA_ENTRY> data =
-      image_->GetBytes().Read<IMAGE_RESOURCE_DATA_ENTRY>(*entry.data_entry);
+      image_->Read<IMAGE_RESOURCE_DATA_ENTRY>(*entry.data_entry);
   if (!data) return std::nullopt;
   // Data inside the resource directory is placed from the root; any other through the sections.
   std::optional<std::uint64_t> offset;
@@ -93,6 +97,8 @@ std::optional<ByteReader> QxResourceDir::GetData(const QxResourceEntry& entry) c
   } else {
     offset = image_->RvaToFileOffset(data->OffsetToData);
   }
-  if (!offset) return std::nullopt;
-  return image_->GetBytes().Slice(*offset, data->Size);
+  if (!offset || *offset > image_->GetSize() || data->Size > image_->GetSize() - *offset) {
+    return std::nullopt;
+  }
+  return image_->ReadBytes(*offset, std::min<std::uint64_t>(data->Size, limit));
 }

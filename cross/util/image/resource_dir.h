@@ -33,8 +33,9 @@ class QxResourceDir {
   // the result is false.
   bool NextEntry(std::optional<QxResourceEntry>& cursor) const;
 
-  // The entry's data, whole within the file; none otherwise.
-  std::optional<ByteReader> GetData(const QxResourceEntry& entry) const;
+  // Up to `limit` bytes of the entry's data, which must lie whole within the file; none otherwise,
+  // or when the file can't be read.
+  std::optional<Bytes> GetData(const QxResourceEntry& entry, std::uint64_t limit) const;
 
  private:
   QxResourceDir(const QxPeImage& image, const QxPeDataDirectory& resources, std::uint64_t offset);

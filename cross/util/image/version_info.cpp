@@ -9,6 +9,8 @@ constexpr std::uint16_t kVersionResourceId = VS_VERSION_INFO;
 constexpr std::uint16_t kVersionType = 16;  // RT_VERSION
 constexpr std::uint64_t kBlockHeaderSize = 3 * sizeof(std::uint16_t);
 constexpr std::uint64_t kAlignment = sizeof(DWORD);
+// The root block's length is 16 bits wide, so nothing of a version resource lies further out.
+constexpr std::uint64_t kMaxVersionResource = UINT16_MAX;
 
 constexpr std::wstring_view kRootKey = L"VS_VERSION_INFO";
 constexpr std::wstring_view kVarFileInfo = L"VarFileInfo";
@@ -95,7 +97,10 @@ QxVersionInfo::QxVersionInfo(const QxStr& path, bool want_64_bit)
       if (const std::optional<QxResourceDir> versions = root->OpenSubdir(kVersionType)) {
         // The last entry, though in practice there is only one.
         for (std::optional<QxResourceEntry> entry; versions->NextEntry(entry);) {
-          if (std::optional<ByteReader> data = versions->GetData(*entry)) block_ = *data;
+          if (std::optional<Bytes> data = versions->GetData(*entry, kMaxVersionResource)) {
+            image_block_ = std::move(*data);
+            block_ = ByteReader(image_block_);
+          }
         }
       }
     }

@@ -57,6 +57,8 @@ class QxVersionInfo {
   std::optional<QxVersionBlock> ReadRoot() const;
 
   std::unique_ptr<QxPeImage> image_;
+  // An image's resource is read out of the file; a module's stays where it is loaded.
+  Bytes image_block_;
   ByteReader block_;
   bool image_64_bit_ = false;
 };

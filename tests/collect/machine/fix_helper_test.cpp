@@ -103,6 +103,24 @@ TEST_F(FixHelper, OutNamesAreUniqueAndRecorded) {
   EXPECT_EQ(HelperRuns().size(), 4u);
 }
 
+TEST_F(FixHelper, ATemporaryFileThatCantBeMadeIsNone) {
+  class WithMissingTempFolder : public QxMachine {
+   public:
+    explicit WithMissingTempFolder(QxStr folder) : folder_(std::move(folder)) {}
+    QxStr GetTempPath(std::size_t) const override { return folder_; }
+
+   private:
+    QxStr folder_;
+  } missing(folder_.Path("missing\\"));
+  EXPECT_EQ(missing.MakeTempFileName(), std::nullopt);
+  EXPECT_EQ(missing.GetCreatedFiles().GetCount(), 0u);
+
+  const std::optional<QxStr> made = machine_.MakeTempFileName();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(ReadFileBytes(*made), "");
+  EXPECT_TRUE(machine_.GetCreatedFiles().Contains(*made));
+}
+
 TEST_F(FixHelper, ErrorsOfTheHelperOrBeforeFailTheRun) {
   const QxStr package = folder_.Write("package.msi", "");
   SetEnvironmentVariableA("QXFIX_RESULT", "1605,Unknown product\r\n5,Access denied\r\n");

@@ -180,6 +180,22 @@ TEST(JobService, RunsTheJobWithTheConsoleSessionAsAsked) {
   }
 }
 
+bool FirstJobAddsTheBinDirectory() {
+  const TestContext context{{"ProviderId", "acme"}};
+  const TestRegistry registry;
+  const TestFolder folder;
+  SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\acme\\InstallPaths",
+               "ProgramRoot", folder.Path());
+  _putenv("path=C:\\windows");
+  const QxJob first;
+  return std::getenv("path") == "C:\\windows;" + folder.Path("bin\\");
+}
+
+// In a process of its own, where no job has run before.
+TEST(JobPathDeathTest, TheFirstJobOfAProcessAddsTheBinDirectory) {
+  EXPECT_EXIT(std::exit(FirstJobAddsTheBinDirectory() ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
 TEST(JobPath, TheDirectoryIsAppendedOnce) {
   const QxJob first;
   const std::string saved = std::getenv("path") ? std::getenv("path") : "";

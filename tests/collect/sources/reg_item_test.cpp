@@ -116,6 +116,15 @@ TEST_F(RegItem, TextLinesHoldEachFieldCounted) {
     EXPECT_EQ(read.GetValueName(), entry.item.GetValueName());
     EXPECT_EQ(AsText(read.GetDataView()), AsText(entry.item.GetDataView())) << line;
   }
+
+  // A list whose first string is empty holds none: its line keeps the length, in zero bytes.
+  const std::string hollow =
+      Value(HKEY_LOCAL_MACHINE, "M", "", REG_MULTI_SZ, "\0\xE9\0\0"s).FormatLine(Encoding::kUtf8);
+  EXPECT_EQ(hollow, "reg=-2147483646,1 M,0 ,7,4 \0\0\0\0,33554432\n"s);
+  QxItemReg read;
+  std::size_t end = 0;
+  ASSERT_TRUE(read.Parse(hollow, end, Encoding::kUtf8));
+  EXPECT_EQ(AsText(read.GetDataView()), "\0\0\0\0"s);
 }
 
 TEST_F(RegItem, ParseRefusesAnIncompleteOrForeignLine) {
@@ -148,6 +157,10 @@ TEST_F(RegItem, ComparesByPlaceAndKeysFirst) {
   EXPECT_GT(a.Compare(key), 0);
   EXPECT_LT(user.Compare(a), 0);
   EXPECT_EQ(a.Compare(Value(HKEY_LOCAL_MACHINE, "a", "X", REG_DWORD, "1")), 0);
+  // The predefined roots have negative handle values, so they sort before an opened key.
+  const QxItemReg low = Value(reinterpret_cast<HKEY>(3), "A", "x", REG_SZ, "");
+  EXPECT_LT(a.Compare(low), 0);
+  EXPECT_GT(low.Compare(a), 0);
 
   bool different = false;
   EXPECT_TRUE(Value(HKEY_LOCAL_MACHINE, "A", "x", REG_SZ, "Text\0"s)

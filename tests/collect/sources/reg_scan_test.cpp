@@ -102,9 +102,14 @@ TEST_F(RegScan, WalkStartsBelowTheFixedPart) {
     const char* pattern;
     std::optional<QxStr> prefix;
   } cases[] = {
-      {"*-x", std::nullopt},          {"?KLM\\A-x", std::nullopt},
-      {"HKLM\\A\\B*-x", "HKLM\\A\\"}, {"HKLM\\A\\B\\*", "HKLM\\A\\B\\"},
-      {"HKLM\\A\\B-x", "HKLM\\A\\"},  {"HKLM*", "HKLM"},
+      {"*-x", std::nullopt},
+      {"?KLM\\A-x", std::nullopt},
+      {"HKLM\\A\\B*-x", "HKLM\\A\\"},
+      {"HKLM\\A\\B\\*", "HKLM\\A\\B\\"},
+      {"HKLM\\A\\B-x", "HKLM\\A\\"},
+      {"HKLM*", "HKLM"},
+      {"HKCU\\Software\\[U-W]endor\\*-Version", "HKCU\\Software\\"},
+      {"[H]KLM\\A-x", std::nullopt},
   };
   for (const auto& entry : cases) {
     EXPECT_EQ(QxRegScanFixedPrefix(entry.pattern), entry.prefix) << entry.pattern;

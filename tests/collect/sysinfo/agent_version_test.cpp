@@ -56,7 +56,13 @@ TEST(AgentVersion, ReadsTheCommandToolInTheBinDirectory) {
   const TestContext context{{"ProviderId", "acme"}};
   const TestRegistry registry;
   const TestFolder folder;
+  // Without "DirBin", a program of that name in the working folder isn't the agent's.
+  folder.Write("vntlcmd.exe", ReadFileBytes(SystemFile("regsvr32.exe")));
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, current);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
   EXPECT_EQ(QxGetAgentCommandVersion(), "0.0.0.0");
+  SetCurrentDirectoryA(current);
   SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantrell\\ProviderList\\acme\\InstallPaths",
                "ProgramRoot", folder.Path());
   EXPECT_EQ(QxGetAgentCommandVersion(), "0.0.0.0");

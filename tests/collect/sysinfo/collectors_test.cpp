@@ -133,6 +133,7 @@ TEST(MemoryInfo, CollectsMemoryAndTheRegisteredPageFiles) {
              "C:\\pagefile.sys 1024 2048\0D:\\pagefile.sys 512 512\0\0"sv);
   QxSysMemoryInfo memory;
   ASSERT_TRUE(memory.Collect());
+  ASSERT_TRUE(memory.Collect()) << "a second collection replaces the first";
   const QxMemoryFields& fields = memory.GetFields();
   MEMORYSTATUSEX status = {};
   status.dwLength = sizeof status;

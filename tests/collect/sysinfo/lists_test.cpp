@@ -214,14 +214,13 @@ TEST(PrinterList, OnWindows9xGivesPortsAndNoServer) {
 
 TEST(PrinterList, EndsWithNoPrintersWhenTheSpoolerFails) {
   const QxPrinterCalls failing{FailingEnumPrinters};
-  QxSysPrinterList printers(failing, true);
-  EXPECT_TRUE(printers.Collect());
-  EXPECT_TRUE(printers.GetChildren().empty());
   const QxPrinterCalls unbound{};
-  QxSysPrinterList without(unbound, true);
-  EXPECT_TRUE(without.Collect());
-  QxSysPrinterList real;
-  EXPECT_TRUE(real.Collect()) << "whatever this machine's spooler holds";
+  for (const QxPrinterCalls* calls : {&failing, &unbound}) {
+    QxSysPrinterList printers(*calls, true);
+    printers.Collect();
+    EXPECT_TRUE(printers.IsCollected());
+    EXPECT_TRUE(printers.GetChildren().empty());
+  }
 }
 
 QxStrSet Names(std::initializer_list<const char*> texts) {

@@ -65,7 +65,19 @@ TEST(IssueSummary, TimesAreTheSameMomentInTwoForms) {
   QxIssueSummary summary;
   QxSetSummaryTime(utc, summary);
   EXPECT_EQ(summary.dateTime, "20260102030405.000000+000");
-  EXPECT_NE(summary.time, "");
+
+  // The same moment on the local clock, in the user's own short date and time forms.
+  FILETIME moment;
+  FILETIME local_moment;
+  SYSTEMTIME local;
+  ASSERT_TRUE(SystemTimeToFileTime(&utc, &moment) &&
+              FileTimeToLocalFileTime(&moment, &local_moment) &&
+              FileTimeToSystemTime(&local_moment, &local));
+  char date[MAX_PATH];
+  char time[MAX_PATH];
+  ASSERT_TRUE(GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, MAX_PATH));
+  ASSERT_TRUE(GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &local, nullptr, time, MAX_PATH));
+  EXPECT_EQ(summary.time, QxStr::Format("%s %s", date, time));
 }
 
 TEST(IssueSummary, TakesTheCollectedFactsOfEachCategory) {

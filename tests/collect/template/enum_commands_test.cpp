@@ -102,6 +102,41 @@ TEST(EnumCommands, AppEnumReadsEachProgramsVersion) {
   EXPECT_EQ(ValueOf(app, "PID"), "42");
 }
 
+// Windows' own reader of the 64-bit file, with the commas that its product version holds.
+QxStr ProductVersionWithWindows(const QxStr& path) {
+  DWORD ignored;
+  std::string data(GetFileVersionInfoSizeA(path.c_str(), &ignored), '\0');
+  char* value = nullptr;
+  UINT size = 0;
+  if (data.empty() || !GetFileVersionInfoA(path.c_str(), 0, data.size(), data.data()) ||
+      !VerQueryValueA(data.data(), "\\StringFileInfo\\040904b0\\ProductVersion",
+                      reinterpret_cast<void**>(&value), &size)) {
+    return {};
+  }
+  return value;
+}
+
+TEST(EnumCommands, AppEnumReadsTheSystemsOwnFileWithDotsInItsVersion) {
+  TestContext context;
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const QxStr system_file = QxStr(windows) + "\\system32\\riched20.dll";
+  TemplateRun run(MakeFactTree({{system_file + " (7)", kSysInfoRunningApp, {}}}));
+  ASSERT_TRUE(run.Run("<SCRIPT><AppEnum CLASSNAME=\"App\"/></SCRIPT>"));
+  const auto issue = run.Issue();
+  ASSERT_TRUE(issue);
+  ASSERT_EQ(issue->GetInstanceCount(), 1);
+  const QxCimInstance& app = *issue->GetInstances()[0];
+  // From this 32-bit process, the 64-bit system folder is "sysnative".
+  const QxStr native_file = QxStr(windows) + "\\sysnative\\riched20.dll";
+  EXPECT_TRUE(EqualsNoCase(ValueOf(app, "AppPath"), native_file))
+      << ValueOf(app, "AppPath").c_str();
+  QxStr version = ProductVersionWithWindows(native_file);
+  ASSERT_NE(version.Find(','), kNotFound) << version.c_str();
+  version.Replace(',', '.');
+  EXPECT_EQ(ValueOf(app, "ProductVersion"), version);
+}
+
 class RegistryEnumCommands : public testing::Test {
  protected:
   bool Run(const std::string& path, const std::string& commands) {

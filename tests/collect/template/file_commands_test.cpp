@@ -161,6 +161,7 @@ TEST_F(FileCommands, FilePropReportsOneNamedFile) {
   SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\App", "InstallDir",
                run_.Folder().Path("App\\"));
   run_.Folder().Write("data\\content.txt", "c");
+  run_.Folder().Write("data\\sub\\inner.txt", "i");
 
   CKlTempParser parser(run_.Tree(), run_.Summary());
   ASSERT_TRUE(parser.DoFileProp(
@@ -171,10 +172,12 @@ TEST_F(FileCommands, FilePropReportsOneNamedFile) {
               "<F FileName=\"small.txt\" FilePath=\"x\" "
               "RegMapPath=\"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\App\\InstallDir\"/>"
               "<F FileName=\"content.txt\" FilePath=\"%dircontent%\"/>"
+              "<F FileName=\"inner.txt\" FilePath=\"%DirContent%sub\"/>"
+              "<F FileName=\"inner.txt\" FilePath=\"%DirContent%\\sub\"/>"
               "<F FileName=\"missing.txt\" FilePath=\"%DirContent%\"/>"
               "<F FileName=\"content.txt\" FilePath=\"\"/></FileProp>")));
   const QxIssueDocument& issue = parser.GetDocument();
-  ASSERT_EQ(issue.GetInstanceCount(), 2);
+  ASSERT_EQ(issue.GetInstanceCount(), 4);
   const QxCimInstance& file = *issue.GetInstances()[0];
   EXPECT_EQ(file.keyValue, "large.bin");
   EXPECT_EQ(file.properties.size(), 10u);
@@ -182,6 +185,10 @@ TEST_F(FileCommands, FilePropReportsOneNamedFile) {
   EXPECT_EQ(ValueOf(file, "FilePath"), run_.Folder().Path("App\\"));
   EXPECT_EQ(parser.GetFilesToPack(), std::vector<QxStr>{large});
   EXPECT_EQ(issue.GetInstances()[1]->keyValue, "content.txt");
+  // The folder's own backslash stands between it and what follows, and only one is kept.
+  for (const int i : {2, 3}) {
+    EXPECT_EQ(ValueOf(*issue.GetInstances()[i], "FilePath"), run_.Folder().Path("data\\sub\\"));
+  }
 }
 
 TEST(FilePaths, RegistryPathNamesADirectoryByShortRootKeyAndValue) {

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "collect/sources/wsh_caseloom.h"
+#include "collect/template/registry_reading.h"
 #include "cross/util/diagnostics/error_codes.h"
 #include "report/issue_file_reader.h"
 #include "tests/support/fact_tree.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/unix_command.h"
 
 namespace {
@@ -397,6 +399,36 @@ TEST_F(TemplateEngine, ATextThatBeginsWithTheScriptOutputMarkerIsData) {
   for (const auto& instance : issue->GetInstances()) {
     EXPECT_EQ(Value(*instance, "P"), std::string(kScriptOutputMarker) + "\xE9");
   }
+}
+
+TEST_F(TemplateEngine, AFailingNestedScriptLeavesItsErrorOnItsValue) {
+  const TestRegistry registry;
+  folder_.Write("t.xml",
+                std::string(kHead) + "<UPLOADINFO>" +
+                    LiteralInstance("<VALUE><SCRIPT>RegQueryValue|HKEY_LOCAL_MACHINE|"
+                                    "SOFTWARE\\Missing|V</SCRIPT></VALUE>") +
+                    LiteralInstance("<VALUE><SCRIPT LANG=\"VBSCRIPT\">x</SCRIPT></VALUE>") +
+                    "</UPLOADINFO>");
+  CKlTempParser parser(*tree_, summary_);
+  parser.SetScriptRunner([](const CLSID&, const QxStr&, QxStr&, QxStr& error) {
+    error = "Type mismatch";
+    return true;
+  });
+  ASSERT_TRUE(parser.Parse(TemplatePath(), errors_));
+  ASSERT_TRUE(parser.WriteReport(IssuePath()));
+
+  // As the report keeps them.
+  const std::unique_ptr<QxIssueDocument> issue = Issue();
+  ASSERT_TRUE(issue);
+  ASSERT_EQ(issue->GetInstanceCount(), 2);
+  const QxCimProperty& missing = *issue->GetInstances()[0]->FindProperty("P");
+  EXPECT_EQ(missing.value, "");
+  EXPECT_EQ(missing.valueAttributes.at("ErrorNo"), "2");
+  EXPECT_EQ(missing.valueAttributes.at("ErrorMessage"), QxFormatSystemError(ERROR_FILE_NOT_FOUND));
+  const QxCimProperty& failed = *issue->GetInstances()[1]->FindProperty("P");
+  EXPECT_EQ(failed.valueAttributes.at("ErrorMessage"), "Type mismatch");
+  // A script's error has no number, and each node starts from none.
+  EXPECT_EQ(failed.valueAttributes.at("ErrorNo"), "0");
 }
 
 TEST(TemplateCabinet, IsNamedAfterTheIssueFile) {

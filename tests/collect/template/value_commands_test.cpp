@@ -1,5 +1,7 @@
 #include <winsock2.h>
 
+#include "collect/sysinfo/device_checks.h"
+#include "collect/template/connection_commands.h"
 #include "collect/template/registry_reading.h"
 #include "cross/util/system/handle.h"
 #include "tests/collect/template/template_run.h"
@@ -94,10 +96,27 @@ TEST_F(ValueCommands, MatchRegValueGivesItsResultOnAMatch) {
 }
 
 TEST_F(ValueCommands, RegQueryDeviceAnswersForThePropertyItIsFor) {
-  EXPECT_EQ(Eval("RegQueryDevice", "Drives").text, "NO");
-  EXPECT_EQ(Eval("RegQueryDevice").text, "NO");
-  const QxTemplateValue usb = Eval("RegQueryDevice|ignored", "usb");
-  EXPECT_TRUE(usb.text == "YES" || usb.text == "NO") << usb.text.c_str();
+  const struct {
+    const char* property;
+    const char* without;
+    const char* with;
+  } cases[] = {
+      // "NETDESC" counts the cards again, and "NET" answers from that count.
+      {"NETDESC", "", "Card;"}, {"net", "NO", "YES"}, {"usb", "NO", "YES"},
+      {"Drives", "NO", "NO"},   {"", "NO", "NO"},
+  };
+  for (const auto& entry : cases) {
+    EXPECT_EQ(Eval("RegQueryDevice|ignored", entry.property).text, entry.without) << entry.property;
+  }
+  SetRegString(HKEY_LOCAL_MACHINE,
+               "Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\1", "Description",
+               "Card");
+  SetRegString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\USB\\ROOT_HUB\\4&1", "Mfg",
+               "Standard USB Host Controller");
+  for (const auto& entry : cases) {
+    EXPECT_EQ(Eval("RegQueryDevice|ignored", entry.property).text, entry.with) << entry.property;
+  }
+  EXPECT_EQ(Eval("RegQueryDevice", "CDROM").text, QxHasCdRomDrive() ? "YES" : "NO");
 }
 
 TEST_F(ValueCommands, IniQueryValueReadsASectionedFileInAProductDirectory) {
@@ -238,6 +257,9 @@ TEST_F(ConnectionCommands, TestConnectTellsWhetherAPortTakesAConnection) {
   EXPECT_EQ(Eval("TestConnect").text, "0");
 }
 
+bool timer_ran = false;
+void CALLBACK MarkTimerRan(HWND, UINT, UINT_PTR, DWORD) { timer_ran = true; }
+
 TEST_F(ConnectionCommands, ASlowConnectionIsAbandonedAtItsTimeOut) {
   const int port = OpenPort(false);
   // A listener that accepts nothing and whose queue is full lets further attempts hang.
@@ -256,13 +278,28 @@ TEST_F(ConnectionCommands, ASlowConnectionIsAbandonedAtItsTimeOut) {
     connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
   }
   Sleep(200);
+  // The page's thread goes on handling its messages while it waits.
+  timer_ran = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 1, MarkTimerRan);
   const DWORD start = GetTickCount();
   EXPECT_EQ(Eval("TestConnect|127.0.0.1|" + std::to_string(port) + "|500").text, "0");
   // It waited for the attempt, and no longer than its time-out.
   const DWORD waited = GetTickCount() - start;
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(timer_ran);
   EXPECT_GE(waited, 400u);
   EXPECT_LT(waited, 2000u);
   for (const SOCKET socket : queued) closesocket(socket);
+}
+
+TEST(CommandTimeout, IsTheDefaultForNoneAndBounded) {
+  const struct {
+    long field;
+    DWORD milliseconds;
+  } cases[] = {{0, 10000},   {-1, 10000},    {-5000, 10000},
+               {2000, 2000}, {60000, 60000}, {2147483647, 60000}};
+  for (const auto& entry : cases)
+    EXPECT_EQ(QxCommandTimeout(entry.field, 10000), entry.milliseconds);
 }
 
 TEST_F(ConnectionCommands, PingTestTellsWhetherAHostAnswers) {

@@ -1,7 +1,9 @@
 #include "control/registry/registry_methods.h"
 
+#include "collect/sources/registry_calls.h"
 #include "control/caseloom/qx_caseloom.h"
 #include "cross/util/com/class_factory.h"
+#include "tests/support/stand_in_service.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"
@@ -87,6 +89,57 @@ TEST_F(RegistryThroughTheControl, ReadsAndWritesTheProductsKeysAndAnyOther) {
   EXPECT_FALSE(RegKey::Open(HKEY_CURRENT_USER, "Other\\Place", KEY_READ));
   EXPECT_EQ(control_->RegistryDelete(MakeBstr(L"HKCU").Get(), nullptr, nullptr, &set), S_OK);
   EXPECT_EQ(set, VARIANT_FALSE);
+}
+
+LSTATUS RefuseKey(HKEY, std::string_view, REGSAM, HKEY*, QwRegView) { return ERROR_ACCESS_DENIED; }
+LSTATUS RefuseDeletion(HKEY, std::string_view, QwRegView) { return ERROR_ACCESS_DENIED; }
+
+TEST_F(RegistryThroughTheControl, WhatWindowsRefusesTheRepairServiceDoes) {
+  // Windows refuses every change, as it does a user without the rights.
+  RegistryCalls& calls = QxRegistryCalls();
+  calls.create_key = RefuseKey;
+  calls.open_key = RefuseKey;
+  calls.delete_key = RefuseDeletion;
+  const QxStr provider = NewProviderId();
+  context_.Set("ProviderId", provider);
+  const auto set = [&] {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    control_->SetRegValueEx(MakeBstr(L"HKLM").Get(), MakeBstr(L"\\SOFTWARE\\Locked").Get(),
+                            MakeBstr(L"Count").Get(), MakeBstr(L"REG_DWORD").Get(),
+                            MakeBstr(L"7").Get(), &done);
+    return done;
+  };
+  const auto remove = [&](const wchar_t* name) {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    EXPECT_EQ(control_->RegistryDelete(MakeBstr(L"HKLM").Get(), MakeBstr(L"SOFTWARE\\Locked").Get(),
+                                       MakeBstr(name).Get(), &done),
+              S_OK);
+    return done;
+  };
+  {
+    const StandInService service(provider, "pipe");
+    EXPECT_EQ(set(), VARIANT_TRUE);
+    EXPECT_EQ(remove(L"Count"), VARIANT_TRUE);
+    EXPECT_EQ(remove(L""), VARIANT_TRUE);
+    const std::vector<RequestFields> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const struct {
+      const char* command;
+      const char* target;
+      const char* name;
+    } expected[] = {{"2", "0", "Count"}, {"3", "0", "Count"}, {"3", "1", ""}};
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_EQ(requests[i].at("command"), expected[i].command) << i;
+      EXPECT_EQ(requests[i].at("target"), expected[i].target) << i;
+      EXPECT_EQ(requests[i].at("key"), "SOFTWARE\\Locked") << i;
+      EXPECT_EQ(requests[i].at("name"), expected[i].name) << i;
+    }
+    EXPECT_EQ(requests[0].at("data"), "07000000");
+  }
+  // Without the service nothing is done, and only the setting says so.
+  EXPECT_EQ(set(), VARIANT_FALSE);
+  EXPECT_EQ(remove(L"Count"), VARIANT_FALSE);
+  QxRegistryCalls() = {};
 }
 
 TEST_F(RegistryThroughTheControl, TellsWhatTheAgentKnows) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "cross/util/image/file_version.h"
+#include "cross/util/image/image_file.h"
 #include "cross/util/image/resource_dir.h"
 #include "tests/cross/util/image/image_builder.h"
 #include "tests/support/test.h"
@@ -57,14 +58,14 @@ TEST_F(Image, KnowsTheKindOfExecutable) {
       {BuildOlderImage(std::string("PE\0\0", 4)), QxExeState::kExecutable, QxExeType::kPe},
       {BuildOlderImage("PE\1\0"), QxExeState::kExecutable, QxExeType::kNone},
       {far_header, QxExeState::kExecutable, QxExeType::kNone},
-      {"", QxExeState::kNotMapped, QxExeType::kNone},
+      {"", QxExeState::kNotOpened, QxExeType::kNone},
   };
   for (const auto& c : cases) {
     const QxExeImage image(Write(c.bytes));
     EXPECT_EQ(image.GetState(), c.state) << testing::PrintToString(c.bytes);
     EXPECT_EQ(image.GetType(), c.type) << testing::PrintToString(c.bytes);
   }
-  EXPECT_EQ(QxExeImage(folder_.Path("missing.exe")).GetState(), QxExeState::kNotMapped);
+  EXPECT_EQ(QxExeImage(folder_.Path("missing.exe")).GetState(), QxExeState::kNotOpened);
   EXPECT_EQ(QxGetExeTypeName(QxExeType::kLe), "VXD");
   EXPECT_EQ(QxGetExeTypeName(QxExeType::kNone), "Invalid");
 }
@@ -172,6 +173,30 @@ TEST_F(Image, DamagedImagesHaveNoVersion) {
   }
 }
 
+std::uint64_t failing_from;
+BOOL WINAPI ReadFailingFrom(HANDLE file, void* buffer, DWORD size, DWORD* read, OVERLAPPED* at) {
+  const std::uint64_t offset = at->Offset | std::uint64_t{at->OffsetHigh} << 32;
+  if (offset + size > failing_from) return FALSE;
+  return ReadFile(file, buffer, size, read, at);
+}
+
+TEST_F(Image, AnImageWhoseReadFailsHasNoVersion) {
+  const ImageLayout good = BuildImage(false, TwoLanguages());
+  const QxStr path = Write(good.bytes);
+  // A share or a removable drive can fail a read anywhere in the file.
+  QxImageFileCalls().read_file = ReadFailingFrom;
+  const std::uint64_t resource_end = good.version_data + TwoLanguages().size();
+  for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{good.section_table},
+                                     std::uint64_t{good.resources}, resource_end - 1}) {
+    failing_from = offset;
+    const QxFileVersion version(path);
+    EXPECT_FALSE(version.GetFixedVersion()) << offset;
+    EXPECT_FALSE(version.QueryValue("CompanyName")) << offset;
+  }
+  QxImageFileCalls() = {};
+  EXPECT_TRUE(QxFileVersion(path).GetFixedVersion());
+}
+
 TEST_F(Image, FindsResourcesById) {
   const QxPeImage image(Write(BuildImage(false, TwoLanguages()).bytes), false);
   const std::optional<QxResourceDir> root = QxResourceDir::OpenRoot(image);
@@ -183,7 +208,7 @@ TEST_F(Image, FindsResourcesById) {
   std::optional<QxResourceEntry> entry;
   ASSERT_TRUE(versions->NextEntry(entry));
   EXPECT_EQ(entry->name_or_id, 1u);
-  EXPECT_EQ(versions->GetData(*entry)->GetSize(), TwoLanguages().size());
+  EXPECT_EQ(versions->GetData(*entry, UINT16_MAX)->size(), TwoLanguages().size());
   EXPECT_FALSE(versions->NextEntry(entry));
   EXPECT_FALSE(entry);
 }

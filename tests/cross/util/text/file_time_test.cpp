@@ -64,9 +64,14 @@ TEST(FileTime, CountsAndFormats) {
             "2026-12-29");
   EXPECT_EQ(QwFormatTime(time, 0, "HH:mm:ss", LOCALE_INVARIANT), "14:05:09");
   EXPECT_EQ(QxFileTime(SYSTEMTIME{2026, 13, 0, 1, 0, 0, 0, 0}).ToInt64(), 0u);
+  FILETIME before;
+  GetSystemTimeAsFileTime(&before);
   QxFileTime now;
   now.SetNow();
-  EXPECT_GT(now.Subtract(stamp), 0u);
+  FILETIME after;
+  GetSystemTimeAsFileTime(&after);
+  EXPECT_GE(now.ToInt64(), QxFileTime(before, 0).ToInt64());
+  EXPECT_LE(now.ToInt64(), QxFileTime(after, 0).ToInt64());
   EXPECT_FALSE(now.GetLocalDateText(DATE_SHORTDATE, nullptr, LOCALE_USER_DEFAULT).IsEmpty());
 }
 
