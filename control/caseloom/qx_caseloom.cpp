@@ -30,7 +30,7 @@ QxCaseloom::QxCaseloom(IUnknown* outer) : ComObject(outer, IDS_MODULE_VERSION, k
 }
 
 QxCaseloom::~QxCaseloom() {
-  if (IsRegistered()) EnableCmdTarget(VARIANT_FALSE);
+  Unregister();
   // A session that the page never ended is dropped unwritten; the issue stays a cabinet.
   session_.Discard();
   issues_.PackPendingIssues();
