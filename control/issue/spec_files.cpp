@@ -69,17 +69,21 @@ bool SpecFiles::Locate(QxStr& server) {
 
 bool SpecFiles::Prepare(unsigned parts) {
   bool ready = true;
-  if (parts & kTemplate) {
-    if (template_path_.IsEmpty() || local_template_.IsEmpty()) {
-      ready = false;
-    } else {
-      const QxUncObjectPtr location(template_path_);
-      if (location) location->GetFileIfNewer(local_template_);
-      ready = location && QxFileExists(local_template_) && CheckTemplateFile(local_template_);
-    }
-  }
+  if ((parts & kTemplate) && !PrepareTemplate()) ready = false;
   if ((parts & kViewSpec) && (view_path_.IsEmpty() || local_view_.IsEmpty())) ready = false;
   return ready;
+}
+
+bool SpecFiles::PrepareTemplate() {
+  if (template_path_.IsEmpty() || local_template_.IsEmpty()) return false;
+  const QxUncObjectPtr location(template_path_);
+  if (!location) return false;
+  // A local template is read where it is; one from the network only from a copy that arrived.
+  if (!location->IsLocal() && location->GetFileIfNewer(local_template_) == Fetch::kFailed) {
+    QxRaiseMessage(IDS_TEMPLATE_NOT_FETCHED, template_path_, location->GetStatusCode());
+    return false;
+  }
+  return QxFileExists(local_template_) && CheckTemplateFile(local_template_);
 }
 
 std::optional<QxStr> SpecFiles::GetLocalView() const {

@@ -24,13 +24,15 @@ class SpecFiles {
   // no server is known, which `server` names, else the context's "QorServer".
   bool Locate(QxStr& server);
   // Makes the parts asked for ready to read: the template fetched when its copy is newer and
-  // checked to parse. False when any part isn't.
+  // checked to parse. False when any part isn't; a template that could not be fetched is not
+  // read, and the reason is recorded.
   bool Prepare(unsigned parts);
 
   const QxStr& GetLocalTemplate() const { return local_template_; }
   std::optional<QxStr> GetLocalView() const;
 
  private:
+  bool PrepareTemplate();
   bool CheckTemplateFile(const QxStr& path) const;
 
   QxStr template_path_;

@@ -1,6 +1,7 @@
 #include "control/issue/spec_files.h"
 
 #include "cross/util/diagnostics/errors.h"
+#include "tests/support/http_server.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
@@ -84,6 +85,31 @@ TEST_F(SpecFilesTest, ReadsANetworkTemplateFromACopyOfItsOwn) {
   }
   EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(QxGetErrorCount(), 0u);
+}
+
+// Templates from a real server, which is made before the test's registry takes its certificate.
+class NetworkTemplate : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QxInitHttpTransport();
+    server_ = new TestHttpServer;
+  }
+  static void TearDownTestSuite() { delete server_; }
+
+  NetworkTemplate() { QxClearErrors(); }
+
+  static TestHttpServer* server_;
+  const TestContext context_;
+  const TestRegistry registry_;
+};
+
+TestHttpServer* NetworkTemplate::server_ = nullptr;
+
+TEST_F(NetworkTemplate, StopsAtATemplateThatCouldNotBeFetched) {
+  SpecFiles files;
+  files.SetTemplate(server_->HttpUrl("/status/407"));
+  EXPECT_FALSE(files.Prepare(SpecFiles::kTemplate));
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_TEMPLATE_NOT_FETCHED});
 }
 
 }  // namespace
