@@ -3,8 +3,10 @@
 // source, which may be a URL, and a local file that is read.
 #pragma once
 
+#include <memory>
 #include <optional>
 
+#include "cross/util/files/temp_file.h"
 #include "cross/util/text/qx_str.h"
 
 class SpecFiles {
@@ -12,8 +14,6 @@ class SpecFiles {
   SpecFiles() = default;
   SpecFiles(const SpecFiles&) = delete;
   SpecFiles& operator=(const SpecFiles&) = delete;
-  // Deletes the downloaded template.
-  ~SpecFiles();
 
   enum Parts : unsigned { kTemplate = 1, kViewSpec = 2 };
 
@@ -39,5 +39,9 @@ class SpecFiles {
   QxStr view_path_;
   QxStr local_template_;
   QxStr local_view_;
-  QxStr temporary_file_;
+  // A template from the network is read from a file of the control's own, new for each source,
+  // since a shared temporary folder lets others place files under a name that was used before.
+  std::unique_ptr<QwTempFile> copy_;
+  // Only a copy that this control fetched may count as up to date.
+  bool copy_fetched_ = false;
 };
