@@ -11,7 +11,8 @@ namespace {
 const QxStr kProvider = "SOFTWARE\\Vantrell\\ProviderList\\default";
 
 TEST(StartUp, TraceMasksComeFromDwordSettings) {
-  const TestContext context{{"ProviderId", "default"}};
+  // As the DLL's start-up meets it: no thread has a context.
+  const TestContext context;
   const TestRegistry registry;
   QxTrace::Options options = QwReadTraceSettings();
   EXPECT_EQ(options.categories, kTraceErrors);
@@ -28,7 +29,8 @@ TEST(StartUp, TheSatelliteComesBeforeTheModule) {
   EXPECT_EQ(QwGetSatelliteSection(1031, 1033), "Intl\\1031");
   EXPECT_EQ(QwGetSatelliteSection(0, 1033), "Intl\\1033");
 
-  const TestContext context{{"ProviderId", "default"}};
+  // As the DLL's start-up meets it: no thread has a context.
+  const TestContext context;
   const TestRegistry registry;
   const QxStr section =
       kProvider + "\\" + QwGetSatelliteSection(GetUserDefaultLangID(), GetSystemDefaultLangID());
