@@ -3,7 +3,9 @@
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/system/dynamic_library.h"
 #include "resources/qxmirel.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -62,6 +64,24 @@ TEST_F(Module, HandsOutOnlyTheControlsFactory) {
   factory->LockServer(FALSE);
   factory.Reset();
   EXPECT_EQ(exports.can_unload_now(), S_OK);
+}
+
+// A host that never made a context, as DllMain meets it, with a satellite for its language in
+// the provider settings that such a host reads.
+TEST(ModuleStart, LoadsNeitherWinInetNorTheSatellitesCodeUnderTheLoaderLock) {
+  const QxStr section =
+      QxStr::Format("SOFTWARE\\Vantrell\\ProviderList\\default\\Intl\\%ld",
+                    static_cast<long>(GetUserDefaultLangID() ? GetUserDefaultLangID()
+                                                             : GetSystemDefaultLangID()));
+  SetRegString(HKEY_LOCAL_MACHINE, section, "qxmirel.dll", BuildPath("tests\\satellite.dll"));
+  const ChildResult host = RunChild(QxStr::Format(
+      "\"%s\" \"%s\"", BuildPath("first_control.exe").c_str(), BuildPath("qxmirel.dll").c_str()));
+  DeleteRegTree(HKEY_LOCAL_MACHINE, section);
+  EXPECT_EQ(host.exit_code, 0u);
+  EXPECT_EQ(host.output,
+            "after the load: WinInet not loaded\r\n"
+            "after the first control: WinInet loaded\r\n"
+            "satellite code did not run\r\n");
 }
 
 }  // namespace

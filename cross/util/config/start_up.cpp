@@ -39,7 +39,11 @@ HMODULE QwLoadSatelliteDll(HMODULE module) {
     if (QwGetMachineSettingsString(section, file_name, satellite_path) != ERROR_SUCCESS) {
       QwGetMachineSettingsString(section, "", satellite_path);
     }
-    if (!satellite_path.IsEmpty()) satellite = LoadLibraryA(satellite_path.c_str());
+    // Only its string table is read, so it is mapped as resources, and none of its code runs.
+    if (!satellite_path.IsEmpty()) {
+      satellite = LoadLibraryExA(satellite_path.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    }
     if (satellite) QwAddResourceModule(satellite);
   }
   QwAddResourceModule(module);
