@@ -16,7 +16,6 @@
 #include "cross/util/com/worker_thread.h"
 #include "cross/util/config/start_up.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/diagnostics/out_of_memory.h"
 #include "cross/util/files/file_calls.h"
 #include "cross/util/repair/repair_requests.h"
 #include "cross/util/system/critical_section.h"
@@ -47,9 +46,7 @@ class ModuleStart {
   static DWORD Run() {
     const std::scoped_lock hold(lock_);
     if (!configured_) {
-      QxTrace::Configure(QwReadTraceSettings());
-      QwLoadSatelliteDll(ThisModule());
-      InstallOutOfMemoryHandler();
+      QwStartModule(ThisModule());
       configured_ = true;
     }
     if (!winsock_started_) {

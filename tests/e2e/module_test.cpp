@@ -84,4 +84,13 @@ TEST(ModuleStart, LoadsNeitherWinInetNorTheSatellitesCodeUnderTheLoaderLock) {
             "satellite code did not run\r\n");
 }
 
+// The prompt comes from the module's strings, even in a host that has none of its own.
+TEST(ModuleStart, TakesTheOutOfMemoryPromptFromTheModule) {
+  const ChildResult host =
+      RunChild(QxStr::Format("\"%s\" \"%s\"", BuildPath("out_of_memory_prompt.exe").c_str(),
+                             BuildPath("qxmirel.dll").c_str()));
+  EXPECT_EQ(host.exit_code, 0u);
+  EXPECT_EQ(host.output, "caption: Memory Error\r\n");
+}
+
 }  // namespace

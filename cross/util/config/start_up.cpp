@@ -1,6 +1,7 @@
 #include "cross/util/config/start_up.h"
 
 #include "cross/util/config/settings.h"
+#include "cross/util/diagnostics/out_of_memory.h"
 #include "cross/util/diagnostics/resource_strings.h"
 
 namespace {
@@ -48,4 +49,10 @@ HMODULE QwLoadSatelliteDll(HMODULE module) {
   }
   QwAddResourceModule(module);
   return satellite;
+}
+
+void QwStartModule(HMODULE module) {
+  QxTrace::Configure(QwReadTraceSettings());
+  QwLoadSatelliteDll(module);
+  InstallOutOfMemoryHandler();
 }

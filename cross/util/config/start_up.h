@@ -18,3 +18,8 @@ QxStr QwGetSatelliteSection(LANGID user_language, LANGID system_language);
 // (else the section's default value) as a resource-only image, and lists it, then the module, as
 // resource modules. Null when there is no satellite. It loads a DLL: never under the loader lock.
 HMODULE QwLoadSatelliteDll(HMODULE module);
+
+// The start-up of a module whose texts the system shows: the trace's settings, the satellite and
+// the module as resource modules, and then the out-of-memory handler, whose prompt is loaded from
+// them. Loads a DLL: never under the loader lock.
+void QwStartModule(HMODULE module);
