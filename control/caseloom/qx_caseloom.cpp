@@ -30,7 +30,7 @@ QxCaseloom::QxCaseloom(IUnknown* outer) : ComObject(outer, IDS_MODULE_VERSION, k
 }
 
 QxCaseloom::~QxCaseloom() {
-  if (IsRegistered()) EnableCmdTarget(VARIANT_FALSE);
+  Unregister();
   // A session that the page never ended is dropped unwritten; the issue stays a cabinet.
   session_.Discard();
   issues_.PackPendingIssues();
@@ -125,11 +125,15 @@ STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR command, DWORD, DWORD, IUnknown* ou
     const ComPtr<IStream> answer = QxMakeAnswerStream();
     if (!answer) return E_OUTOFMEMORY;
     CommandSide side(*this);
+    HRESULT ran = S_OK;
     const HRESULT result = Call({command}, [&](const Args& args) {
-      return CommandProcessor(side).Run(args[0], found, *answer.Get());
+      ran = CommandProcessor(side).Run(args[0], found, *answer.Get());
+      return ran;
     });
     if (stream) QxSendAnswer(*answer.Get(), *stream.Get());
-    return result;
+    // A command without a stream to answer in ends with the reason, even where the result policy
+    // would turn a failure into a success.
+    return FAILED(ran) ? ran : result;
   });
 }
 

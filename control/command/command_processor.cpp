@@ -1,5 +1,6 @@
 #include "control/command/command_processor.h"
 
+#include "collect/template/temp_parser.h"
 #include "control/command/agent_command.h"
 #include "control/command/command_answer.h"
 #include "cross/util/config/context.h"
@@ -56,7 +57,8 @@ HRESULT CommandProcessor::Run(std::string_view line, HRESULT output_found, IStre
   return S_OK;
 }
 
-// The issue is made under a name of its own, which goes with its files once they are answered.
+// The issue is made under a name of its own, which goes with its files once they are answered:
+// the report, its cabinet and the cabinet of the machine's files that the template marked.
 void CommandProcessor::AnswerExpandedIssue(const QxStr& issue_id, IStream& answer) {
   const QxStr file_name = QwNewGuidString(false);
   QxStr id = issue_id;
@@ -65,6 +67,7 @@ void CommandProcessor::AnswerExpandedIssue(const QxStr& issue_id, IStream& answe
   if (!path) return;
   if (host_.EnsureIssueXml(*path)) QxWriteFileToStream(answer, *path);
   host_.DeleteIssueFiles(file_name);
+  DeleteFileA(QxMarkedFilesCabinet(*path).c_str());
 }
 
 void CommandProcessor::AnswerIssueCabinet(const QxStr& issue_id, IStream& answer) {

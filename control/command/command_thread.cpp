@@ -40,6 +40,8 @@ struct Handover {
   DWORD second;
   std::array<std::unique_ptr<MarshalledInterface>, 3> interfaces;
   ComPtr<IUnknown> owner;
+  // The owner as its own apartment serves it, through which its last reference goes home.
+  std::unique_ptr<MarshalledInterface> owner_at_home;
   CommandRunner run;
 };
 
@@ -53,8 +55,12 @@ void RunQueuedCommand(Handover& handover) {
                        handover.interfaces[2]->Unmarshal()};
   if (queued.output && queued.context && queued.caller) handover.run(queued);
   queued = {};
-  // The owner may go with this reference, and then it ends in this apartment.
+  // The page and the agent may have let the owner go meanwhile. Its last reference is then the
+  // one that goes through its apartment, so that it ends on its own thread and releases the
+  // page's site there; only when that apartment is gone does it end on this thread.
+  ComPtr<IUnknown> at_home = handover.owner_at_home->Unmarshal();
   handover.owner.Reset();
+  at_home.Reset();
   if (SUCCEEDED(initialized)) CoUninitialize();
 }
 
@@ -69,15 +75,17 @@ HRESULT CommandThread::Start(BSTR command, DWORD first, DWORD second, IUnknown* 
                              CommandRunner run) {
   if (IsRunning()) return E_FAIL;
   worker_.Reset();
+  auto at_home = std::make_unique<MarshalledInterface>(owner.Get());
   auto handover =
       std::make_shared<Handover>(MakeBstr({command, SysStringLen(command)}), first, second,
                                  std::array{std::make_unique<MarshalledInterface>(output),
                                             std::make_unique<MarshalledInterface>(context),
                                             std::make_unique<MarshalledInterface>(caller)},
-                                 std::move(owner), std::move(run));
+                                 std::move(owner), std::move(at_home), std::move(run));
   for (const auto& marshalled : handover->interfaces) {
     if (!*marshalled) return E_FAIL;
   }
+  if (!*handover->owner_at_home) return E_FAIL;
   worker_ = StartWorkerThread([handover] { RunQueuedCommand(*handover); });
   return worker_ ? S_OK : E_FAIL;
 }

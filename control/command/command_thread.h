@@ -30,9 +30,10 @@ class CommandThread {
   CommandThread(const CommandThread&) = delete;
   CommandThread& operator=(const CommandThread&) = delete;
 
-  // Runs `run` on a new worker, which holds `owner` until the command has ended. E_FAIL while
-  // the last command still runs, when an interface is missing or can't be marshalled, or when no
-  // thread can be started.
+  // Runs `run` on a new worker, which holds `owner` until the command has ended and then lets
+  // it go through the calling thread's apartment, where the owner's last reference then ends.
+  // E_FAIL while the last command still runs, when an interface is missing or can't be
+  // marshalled, or when no thread can be started.
   HRESULT Start(BSTR command, DWORD first, DWORD second, IUnknown* output, IUnknown* context,
                 IUnknown* caller, ComPtr<IUnknown> owner, CommandRunner run);
 

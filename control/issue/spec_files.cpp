@@ -19,13 +19,11 @@ constexpr char kTemporaryPrefix[] = "kl";
 
 }  // namespace
 
-SpecFiles::~SpecFiles() {
-  if (!temporary_file_.IsEmpty()) DeleteFileA(temporary_file_.c_str());
-}
-
 void SpecFiles::SetTemplate(const QxStr& source) {
   const QxStr path = QwPathToBackslashes(source);
   if (path == QwPathToBackslashes(template_path_)) return;
+  // The copy of the last source goes once the new source has what it needs.
+  const std::unique_ptr<QwTempFile> last_copy = std::move(copy_);
   template_path_ = QwExpandDirMacros(path).value_or(path);
   if (template_path_.IsEmpty()) {
     view_path_.Empty();
@@ -42,13 +40,10 @@ void SpecFiles::SetTemplate(const QxStr& source) {
     local_template_ = template_path_;
     return;
   }
-  // A template from the network is read from a copy of the control's own.
-  if (temporary_file_.IsEmpty()) {
-    temporary_file_ = QwGetTempFileName(kTemporaryPrefix).value_or("");
-  } else {
-    DeleteFileA(temporary_file_.c_str());
-  }
-  local_template_ = temporary_file_;
+  // Made while the last copy is still there, so that it can't be given the same name.
+  copy_ = std::make_unique<QwTempFile>(kTemporaryPrefix);
+  copy_fetched_ = false;
+  local_template_ = copy_->GetPath();
 }
 
 bool SpecFiles::Locate(QxStr& server) {
@@ -69,17 +64,26 @@ bool SpecFiles::Locate(QxStr& server) {
 
 bool SpecFiles::Prepare(unsigned parts) {
   bool ready = true;
-  if (parts & kTemplate) {
-    if (template_path_.IsEmpty() || local_template_.IsEmpty()) {
-      ready = false;
-    } else {
-      const QxUncObjectPtr location(template_path_);
-      if (location) location->GetFileIfNewer(local_template_);
-      ready = location && QxFileExists(local_template_) && CheckTemplateFile(local_template_);
-    }
-  }
+  if ((parts & kTemplate) && !PrepareTemplate()) ready = false;
   if ((parts & kViewSpec) && (view_path_.IsEmpty() || local_view_.IsEmpty())) ready = false;
   return ready;
+}
+
+bool SpecFiles::PrepareTemplate() {
+  if (template_path_.IsEmpty() || local_template_.IsEmpty()) return false;
+  const QxUncObjectPtr location(template_path_);
+  if (!location) return false;
+  // A local template is read where it is; one from the network only from a copy that arrived.
+  if (!location->IsLocal()) {
+    const bool fetched = copy_fetched_ ? location->GetFileIfNewer(local_template_) != Fetch::kFailed
+                                       : location->GetLocalFile(local_template_);
+    if (!fetched) {
+      QxRaiseMessage(IDS_TEMPLATE_NOT_FETCHED, template_path_, location->GetStatusCode());
+      return false;
+    }
+    copy_fetched_ = true;
+  }
+  return QxFileExists(local_template_) && CheckTemplateFile(local_template_);
 }
 
 std::optional<QxStr> SpecFiles::GetLocalView() const {

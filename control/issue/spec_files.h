@@ -3,8 +3,10 @@
 // source, which may be a URL, and a local file that is read.
 #pragma once
 
+#include <memory>
 #include <optional>
 
+#include "cross/util/files/temp_file.h"
 #include "cross/util/text/qx_str.h"
 
 class SpecFiles {
@@ -12,8 +14,6 @@ class SpecFiles {
   SpecFiles() = default;
   SpecFiles(const SpecFiles&) = delete;
   SpecFiles& operator=(const SpecFiles&) = delete;
-  // Deletes the downloaded template.
-  ~SpecFiles();
 
   enum Parts : unsigned { kTemplate = 1, kViewSpec = 2 };
 
@@ -24,18 +24,24 @@ class SpecFiles {
   // no server is known, which `server` names, else the context's "QorServer".
   bool Locate(QxStr& server);
   // Makes the parts asked for ready to read: the template fetched when its copy is newer and
-  // checked to parse. False when any part isn't.
+  // checked to parse. False when any part isn't; a template that could not be fetched is not
+  // read, and the reason is recorded.
   bool Prepare(unsigned parts);
 
   const QxStr& GetLocalTemplate() const { return local_template_; }
   std::optional<QxStr> GetLocalView() const;
 
  private:
+  bool PrepareTemplate();
   bool CheckTemplateFile(const QxStr& path) const;
 
   QxStr template_path_;
   QxStr view_path_;
   QxStr local_template_;
   QxStr local_view_;
-  QxStr temporary_file_;
+  // A template from the network is read from a file of the control's own, new for each source,
+  // since a shared temporary folder lets others place files under a name that was used before.
+  std::unique_ptr<QwTempFile> copy_;
+  // Only a copy that this control fetched may count as up to date.
+  bool copy_fetched_ = false;
 };

@@ -80,12 +80,15 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
     });
   }
 
+  // A refused page may neither register the control with the agent nor choose the provider whose
+  // context every control on its thread then uses.
   STDMETHODIMP EnableCmdTarget(VARIANT_BOOL enable) override {
     return GuardBoundary([&] {
+      if (!IsSiteAllowed()) return E_ACCESSDENIED;
       if (enable == VARIANT_TRUE) {
         if (RegisterWithAgent(extension_key_, identity_, this)) registered_ = true;
-      } else if (registered_ && UnregisterFromAgent(extension_key_, identity_)) {
-        registered_ = false;
+      } else {
+        Unregister();
       }
       return MakeResult(S_OK, false);
     });
@@ -93,6 +96,7 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
 
   STDMETHODIMP SetIdentity(BSTR identity) override {
     return GuardBoundary([&] {
+      if (!IsSiteAllowed()) return E_ACCESSDENIED;
       if (SysStringLen(identity) > kMaxIdentityLength) return E_FAIL;
       const QxStr text = QxBSTRToAnsi(identity);
       if (!OnSetIdentity(text)) return E_FAIL;
@@ -152,8 +156,11 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
   }
 
   void SaveError(SavedError error) { saved_error_ = std::move(error); }
-  bool IsRegistered() const { return registered_; }
   void SetRegistered(bool registered) { registered_ = registered; }
+  // Tells the agent to forget the control, whatever the page; nothing when it never registered.
+  void Unregister() {
+    if (registered_ && UnregisterFromAgent(extension_key_, identity_)) registered_ = false;
+  }
 
  private:
   enum class SavedErrorAfter { kCleared, kKept };

@@ -8,7 +8,9 @@
 #include "cross/util/system/dynamic_library.h"
 #include "cross/util/text/qx_str.h"
 #include "resources/qxmirel.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -110,6 +112,33 @@ TEST(ModuleImports, AreAllKnownDlls) {
   }
   EXPECT_THAT(named, testing::IsSubsetOf(known));
   EXPECT_THAT(named, testing::Contains("kernel32.dll"));
+}
+
+// A host that never made a context, as DllMain meets it, with a satellite for its language in
+// the provider settings that such a host reads.
+TEST(ModuleStart, LoadsNeitherWinInetNorTheSatellitesCodeUnderTheLoaderLock) {
+  const QxStr section =
+      QxStr::Format("SOFTWARE\\Vantrell\\ProviderList\\default\\Intl\\%ld",
+                    static_cast<long>(GetUserDefaultLangID() ? GetUserDefaultLangID()
+                                                             : GetSystemDefaultLangID()));
+  SetRegString(HKEY_LOCAL_MACHINE, section, "qxmirel.dll", BuildPath("tests\\satellite.dll"));
+  const ChildResult host = RunChild(QxStr::Format(
+      "\"%s\" \"%s\"", BuildPath("first_control.exe").c_str(), BuildPath("qxmirel.dll").c_str()));
+  DeleteRegTree(HKEY_LOCAL_MACHINE, section);
+  EXPECT_EQ(host.exit_code, 0u);
+  EXPECT_EQ(host.output,
+            "after the load: WinInet not loaded\r\n"
+            "after the first control: WinInet loaded\r\n"
+            "satellite code did not run\r\n");
+}
+
+// The prompt comes from the module's strings, even in a host that has none of its own.
+TEST(ModuleStart, TakesTheOutOfMemoryPromptFromTheModule) {
+  const ChildResult host =
+      RunChild(QxStr::Format("\"%s\" \"%s\"", BuildPath("out_of_memory_prompt.exe").c_str(),
+                             BuildPath("qxmirel.dll").c_str()));
+  EXPECT_EQ(host.exit_code, 0u);
+  EXPECT_EQ(host.output, "caption: Memory Error\r\n");
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ QxStr ProviderUserPath(const QxStr& provider_id, const QxStr& user_name) {
   return kProviderListKey + provider_id + kUsersKey + user_name;
 }
 
+// A thread without a context, as the DLL's start-up meets it, reads the settings of the provider
+// that a new context serves.
+QxStr GetContextProviderId() {
+  const QxStr id = ZkcGetContextValue("ProviderId");
+  return id.IsEmpty() ? QxStr(kDefaultProviderId) : id;
+}
+
 bool IsBoolType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_BINARY || type == REG_DWORD ||
          type == REG_MULTI_SZ;
@@ -35,7 +42,7 @@ LSTATUS QwOpenProviderUserKey(RegKey& key, HKEY root, const QxStr& provider_id,
 }
 
 LSTATUS QwGetSettingsKeyPath(const QxStr& section, QxStr& path, SettingsScope scope) {
-  QxStr built = kProviderListKey + ZkcGetContextValue("ProviderId");
+  QxStr built = kProviderListKey + GetContextProviderId();
   if (scope == SettingsScope::kUser) built += kUsersKey + ZkcGetContextValue("UserName");
   if (!section.IsEmpty()) (built += '\\') += section;
   if (built.GetLength() > kMaxKeyPathLength) return kSettingsPathTooLong;

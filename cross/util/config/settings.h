@@ -28,7 +28,8 @@ LSTATUS QwOpenProviderKey(RegKey& key, const QxStr& provider_id);
 LSTATUS QwOpenProviderUserKey(RegKey& key, HKEY root, const QxStr& provider_id,
                               const QxStr& user_name, bool create);
 
-// The key path of the calling thread's provider, or of its user, and of a section of that.
+// The key path of the calling thread's provider, or of its user, and of a section of that. A
+// process in which no thread has a context yet reads the provider "default", as a new one would.
 LSTATUS QwGetSettingsKeyPath(const QxStr& section, QxStr& path, SettingsScope scope);
 inline LSTATUS QwGetUserSettingsKeyPath(const QxStr& section, QxStr& path) {
   return QwGetSettingsKeyPath(section, path, SettingsScope::kUser);

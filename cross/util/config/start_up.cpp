@@ -1,6 +1,7 @@
 #include "cross/util/config/start_up.h"
 
 #include "cross/util/config/settings.h"
+#include "cross/util/diagnostics/out_of_memory.h"
 #include "cross/util/diagnostics/resource_strings.h"
 
 namespace {
@@ -39,9 +40,19 @@ HMODULE QwLoadSatelliteDll(HMODULE module) {
     if (QwGetMachineSettingsString(section, file_name, satellite_path) != ERROR_SUCCESS) {
       QwGetMachineSettingsString(section, "", satellite_path);
     }
-    if (!satellite_path.IsEmpty()) satellite = LoadLibraryA(satellite_path.c_str());
+    // Only its string table is read, so it is mapped as resources, and none of its code runs.
+    if (!satellite_path.IsEmpty()) {
+      satellite = LoadLibraryExA(satellite_path.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    }
     if (satellite) QwAddResourceModule(satellite);
   }
   QwAddResourceModule(module);
   return satellite;
+}
+
+void QwStartModule(HMODULE module) {
+  QxTrace::Configure(QwReadTraceSettings());
+  QwLoadSatelliteDll(module);
+  InstallOutOfMemoryHandler();
 }

@@ -7,8 +7,10 @@ inline int QxMessageBox(HWND owner, const char* text, const char* caption, UINT 
   return MessageBoxA(owner, text, caption, style);
 }
 
-// Makes QxOutOfMemoryHandler the allocation-failure handler. The C++ runtime is linked into this
-// module, so the host's own handler is untouched.
+// Makes QxOutOfMemoryHandler the allocation-failure handler, with the prompt's texts loaded now
+// from the resource modules, which must be listed by then: before that, they would come from the
+// host's program. The C++ runtime is linked into this module, so the host's own handler is
+// untouched.
 void InstallOutOfMemoryHandler();
 
 // Offers Retry, on which it returns and the allocation is tried again; Cancel ends the process.

@@ -33,6 +33,8 @@ class FakeControl final : public CommandHost {
     if (id.IsEmpty()) id = QxStr::Format("id-%zu", ++made_);
     Log("create " + title + " " + post_to_queue + " " + id);
     folder_.Write(file_name.value_or(id) + ".xml", "<issue " + std::string(id.View()) + "/>");
+    // The machine's files that the template marked.
+    folder_.Write(file_name.value_or(id) + "_files.cab", "MSCF");
     return true;
   }
   void SubmitIssue(const QxStr& id) override { Log("submit " + id); }

@@ -61,6 +61,16 @@ TEST_F(CommandTarget, SetsRegistryValuesEvenWithoutAStreamToAnswerIn) {
   EXPECT_EQ(QxGetErrorCount(), 0u);
 }
 
+TEST_F(CommandTarget, EndsWithTheReasonWhenThereIsNoStreamWhateverTheErrorExceptions) {
+  const ComPtr<IZkcCaseloomCtl> control = target_.As<IZkcCaseloomCtl>();
+  for (const VARIANT_BOOL exceptions : {VARIANT_TRUE, VARIANT_FALSE}) {
+    control->EnableErrorExceptions(exceptions);
+    EXPECT_EQ(Execute(L"/newissue", nullptr), E_POINTER) << exceptions;
+    // An answer that is not a stream.
+    EXPECT_EQ(Execute(L"/newissue", control.Get()), E_NOINTERFACE) << exceptions;
+  }
+}
+
 TEST_F(CommandTarget, AnswersWithTheIssuesCabinetAndRefusesLongLines) {
   folder_.Write("abc.xml", "<issue/>");
   EXPECT_EQ(Execute(L"/issueFn abc", output_.Get()), S_OK);

@@ -16,9 +16,14 @@ class Counted final : public IUnknown {
     return S_OK;
   }
   STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
-  STDMETHODIMP_(ULONG) Release() override { return --references; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --references;
+    if (left == 0) last_release_thread = GetCurrentThreadId();
+    return left;
+  }
 
   std::atomic<ULONG> references = 1;
+  std::atomic<DWORD> last_release_thread = 0;
 };
 
 // Waits while serving calls into the test's apartment.
@@ -36,8 +41,13 @@ class Worker : public testing::Test {
     return thread_.Start(MakeBstr(L"/newissue").Get(), 1, 2, output, &context_, &caller_,
                          ComPtr<IUnknown>(&owner_), std::move(run));
   }
+  // The worker lets its interfaces go in its own apartment, which calls into this one.
   void AwaitEnd() {
-    for (int tries = 0; thread_.IsRunning() && tries < 1000; ++tries) Sleep(10);
+    for (int tries = 0; thread_.IsRunning() && tries < 1000; ++tries) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      Sleep(10);
+    }
     EXPECT_FALSE(thread_.IsRunning());
   }
 
@@ -61,20 +71,22 @@ TEST_F(Worker, RunsOneCommandAtATimeAndHoldsItsOwnerToTheEnd) {
             S_OK);
   Await(started.Get());
   EXPECT_NE(thread, GetCurrentThreadId());
-  EXPECT_EQ(owner_.references, 2u);
+  EXPECT_GT(owner_.references, 1u);
   EXPECT_EQ(Start([](const QueuedCommand&) { ADD_FAILURE(); }, &output_), E_FAIL);
 
   SetEvent(finish.Get());
-  // The worker lets its interfaces go in its own apartment, which calls into this one.
-  for (int tries = 0; thread_.IsRunning() && tries < 1000; ++tries) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(10);
-  }
-  EXPECT_FALSE(thread_.IsRunning());
+  AwaitEnd();
   EXPECT_EQ(owner_.references, 1u);
   EXPECT_EQ(output_.references, 1u);
   EXPECT_EQ(caller_.references, 1u);
+}
+
+TEST_F(Worker, LetsAnOwnerThatEveryoneElseLetGoEndOnItsOwnThread) {
+  ASSERT_EQ(Start([](const QueuedCommand&) {}, &output_), S_OK);
+  owner_.Release();
+  AwaitEnd();
+  EXPECT_EQ(owner_.references, 0u);
+  EXPECT_EQ(owner_.last_release_thread, GetCurrentThreadId());
 }
 
 TEST_F(Worker, RefusesACommandWithoutEveryInterface) {

@@ -1,6 +1,8 @@
 #include "control/issue/spec_files.h"
 
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/system/handle.h"
+#include "tests/support/http_server.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
@@ -70,10 +72,12 @@ TEST_F(SpecFilesTest, ReadsANetworkTemplateFromACopyOfItsOwn) {
     files.SetTemplate("http:\\\\helpdesk\\t.xml");
     EXPECT_EQ(files.GetLocalTemplate(), copy);
     EXPECT_EQ(ReadFileBytes(copy), "fetched");
-    // Another source is fetched into the same name afresh.
+    // Another source has a copy of its own, and the last one goes.
     files.SetTemplate("http://helpdesk/other.xml");
-    EXPECT_EQ(files.GetLocalTemplate(), copy);
-    EXPECT_EQ(ReadFileBytes(copy), "");
+    const QxStr other = files.GetLocalTemplate();
+    EXPECT_NE(other, copy);
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    copy = other;
 
     // An empty source goes back to the defaults.
     files.SetTemplate("");
@@ -83,6 +87,55 @@ TEST_F(SpecFilesTest, ReadsANetworkTemplateFromACopyOfItsOwn) {
     EXPECT_EQ(files.GetLocalView(), folder_.Path("data\\dfltview.xml"));
   }
   EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(QxGetErrorCount(), 0u);
+}
+
+// Templates from a real server, which is made before the test's registry takes its certificate.
+class NetworkTemplate : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QxInitHttpTransport();
+    server_ = new TestHttpServer;
+  }
+  static void TearDownTestSuite() { delete server_; }
+
+  NetworkTemplate() { QxClearErrors(); }
+
+  static TestHttpServer* server_;
+  const TestContext context_;
+  const TestRegistry registry_;
+};
+
+TestHttpServer* NetworkTemplate::server_ = nullptr;
+
+TEST_F(NetworkTemplate, StopsAtATemplateThatCouldNotBeFetched) {
+  SpecFiles files;
+  files.SetTemplate(server_->HttpUrl("/status/407"));
+  EXPECT_FALSE(files.Prepare(SpecFiles::kTemplate));
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_TEMPLATE_NOT_FETCHED});
+}
+
+TEST_F(NetworkTemplate, ReadsOnlyACopyThatItFetchedItself) {
+  const QxStr source = server_->Files("t.xml");
+  WriteFileBytes(source, "<UPLOADINFO/>");
+  // The server's template is older than any copy made now.
+  {
+    const UniqueHandle file(CreateFileA(source.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FILETIME old_time{0, 0x01d00000};
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &old_time));
+  }
+
+  SpecFiles files;
+  SpecFiles other;
+  files.SetTemplate(server_->HttpUrl("/files/t.xml"));
+  other.SetTemplate(server_->HttpUrl("/files/t.xml"));
+  const QxStr copy = files.GetLocalTemplate();
+  EXPECT_NE(copy, other.GetLocalTemplate());
+  // What someone else wrote there, as long as the server's and newer, is not the template.
+  WriteFileBytes(copy, "<PLANTED999/>");
+  ASSERT_TRUE(files.Prepare(SpecFiles::kTemplate));
+  EXPECT_EQ(ReadFileBytes(copy), "<UPLOADINFO/>");
   EXPECT_EQ(QxGetErrorCount(), 0u);
 }
 

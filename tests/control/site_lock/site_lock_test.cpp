@@ -167,6 +167,8 @@ TEST_F(SiteLock, RefusesAPageEveryMethodThatChecksIt) {
   EXPECT_EQ(control->GetLastError(&code), E_ACCESSDENIED);
   EXPECT_EQ(control->GetLastErrorMsg(text.Put()), E_ACCESSDENIED);
   EXPECT_EQ(control->EnableExtension(nullptr, text.Put()), E_ACCESSDENIED);
+  EXPECT_EQ(control->SetIdentity(nullptr), E_ACCESSDENIED);
+  EXPECT_EQ(control->EnableCmdTarget(VARIANT_TRUE), E_ACCESSDENIED);
   const ComPtr<IZkcCmdTargetEx> target = control.As<IZkcCmdTargetEx>();
   EXPECT_EQ(target->ExecuteCommand(nullptr, 0, 0, nullptr, nullptr), E_ACCESSDENIED);
   EXPECT_EQ(target->Notify(0, 0, 0, 0, nullptr, nullptr, nullptr), E_ACCESSDENIED);

@@ -11,7 +11,8 @@ namespace {
 const QxStr kProvider = "SOFTWARE\\Vantrell\\ProviderList\\default";
 
 TEST(StartUp, TraceMasksComeFromDwordSettings) {
-  const TestContext context{{"ProviderId", "default"}};
+  // As the DLL's start-up meets it: no thread has a context.
+  const TestContext context;
   const TestRegistry registry;
   QxTrace::Options options = QwReadTraceSettings();
   EXPECT_EQ(options.categories, kTraceErrors);
@@ -28,7 +29,8 @@ TEST(StartUp, TheSatelliteComesBeforeTheModule) {
   EXPECT_EQ(QwGetSatelliteSection(1031, 1033), "Intl\\1031");
   EXPECT_EQ(QwGetSatelliteSection(0, 1033), "Intl\\1033");
 
-  const TestContext context{{"ProviderId", "default"}};
+  // As the DLL's start-up meets it: no thread has a context.
+  const TestContext context;
   const TestRegistry registry;
   const QxStr section =
       kProvider + "\\" + QwGetSatelliteSection(GetUserDefaultLangID(), GetSystemDefaultLangID());
@@ -37,11 +39,18 @@ TEST(StartUp, TheSatelliteComesBeforeTheModule) {
 
   // The section's default value serves every module; the program's own name comes first.
   SetRegString(HKEY_LOCAL_MACHINE, section, "", "no such satellite.dll");
-  SetRegString(HKEY_LOCAL_MACHINE, section, "config_test.exe", "version.dll");
-  const HMODULE satellite = QwLoadSatelliteDll(program);
-  EXPECT_EQ(satellite, GetModuleHandleA("version.dll"));
+  SetRegString(HKEY_LOCAL_MACHINE, section, "config_test.exe", BuildPath("tests\\satellite.dll"));
+  EXPECT_NE(QwLoadSatelliteDll(program), nullptr);
+  // Mapped for its strings only: none of its code ran.
+  EXPECT_EQ(GetEnvironmentVariableA("QX_SATELLITE_RAN", nullptr, 0), 0u);
   // The satellite lacks the program's strings, which still come from the program.
   EXPECT_FALSE(QwLoadString(nullptr, IDS_ERR_FILE_NOT_FOUND).IsEmpty());
+
+  // A satellite's own strings are read from the image mapped for them.
+  SetRegString(HKEY_LOCAL_MACHINE, section, "config_test.exe", BuildPath("qxmirel.dll"));
+  const HMODULE strings = QwLoadSatelliteDll(program);
+  ASSERT_NE(strings, nullptr);
+  EXPECT_EQ(QwLoadString(strings, IDS_MODULE_VERSION), "7.0.2835.0");
 }
 
 }  // namespace
