@@ -9,6 +9,7 @@
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path.h"
 #include "cross/util/files/temp_file.h"
 #include "cross/util/repair/repair_job.h"
 #include "cross/util/system/execute_command.h"
@@ -22,11 +23,21 @@ constexpr char kLogsDirectory[] = "DirLogs";
 constexpr char kPathVariable[] = "path";
 constexpr char kStdoutExtension[] = "out";
 constexpr char kStderrExtension[] = "err";
-constexpr char kNtInterpreter[] = "cmd";
+constexpr char kNtInterpreter[] = "cmd.exe";
 constexpr char kDosInterpreter[] = "command.com";
 constexpr DWORD kServiceRoutes = kJobServiceFirst | kJobServiceInConsole;
 
 std::atomic_flag path_extended = ATOMIC_FLAG_INIT;
+
+// By its full path: a bare name would be looked for in the host's working folder first.
+QxStr InterpreterPath(Platform platform) {
+  char folder[MAX_PATH] = {};
+  const UINT length = platform == Platform::kNt ? GetSystemDirectoryA(folder, MAX_PATH)
+                                                : GetWindowsDirectoryA(folder, MAX_PATH);
+  const QxStr path = QwPathAddBackslash(QxStr(folder, length < MAX_PATH ? length : 0)) +
+                     (platform == Platform::kNt ? kNtInterpreter : kDosInterpreter);
+  return FindChar(path, ' ') == kNotFound ? path : "\"" + path + "\"";
+}
 
 }  // namespace
 
@@ -49,7 +60,7 @@ std::optional<QxStr> QxJobCommandLine(const QxStr& command, const QxStr& argumen
                                       Platform platform) {
   QxStr line = command;
   if (shell) {
-    line = QxStr(platform == Platform::kNt ? kNtInterpreter : kDosInterpreter) + " /c " + command;
+    line = InterpreterPath(platform) + " /c " + command;
   }
   if (argument.IsEmpty()) return line;
   const std::optional<QxStr> quoted =

@@ -22,9 +22,9 @@ inline constexpr DWORD kJobServiceInConsole = 0x8000000;
 
 // The run flags of a job's options; with `console_session` from Run's argument.
 DWORD QxJobRunFlags(DWORD options, DWORD console_session, bool shell);
-// The command line that runs: through the interpreter of the platform in shell mode, and the
-// argument in quotes after one blank. None, with the reason recorded, when the argument can't be
-// quoted safely.
+// The command line that runs: through the interpreter of the platform, by its full path, in shell
+// mode, and the argument in quotes after one blank. None, with the reason recorded, when the
+// argument can't be quoted safely.
 std::optional<QxStr> QxJobCommandLine(const QxStr& command, const QxStr& argument, bool shell,
                                       Platform platform);
 

@@ -38,6 +38,13 @@ TEST(JobRunFlags, FollowTheOptionsAndTheRoute) {
 
 TEST(JobCommandLine, QuotesTheArgumentOrRefusesIt) {
   QxClearErrors();
+  char system[MAX_PATH] = {};
+  char windows[MAX_PATH] = {};
+  ASSERT_NE(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  ASSERT_NE(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+  // The interpreter by its full path, never by a name that the working folder could answer.
+  const QxStr cmd = QxStr(system) + "\\cmd.exe /c ";
+  const QxStr command_com = QxStr(windows) + "\\command.com /c ";
   const struct {
     const char* command;
     const char* argument;
@@ -45,12 +52,12 @@ TEST(JobCommandLine, QuotesTheArgumentOrRefusesIt) {
     Platform platform;
     std::optional<QxStr> line;
   } cases[] = {
-      {"copy a b", "", true, Platform::kNt, "cmd /c copy a b"},
-      {"copy a b", "", true, Platform::kWin9x, "command.com /c copy a b"},
+      {"copy a b", "", true, Platform::kNt, cmd + "copy a b"},
+      {"copy a b", "", true, Platform::kWin9x, command_com + "copy a b"},
       {"tool.exe /x", "C:\\My Files\\a.txt", false, Platform::kNt,
        "tool.exe /x \"C:\\My Files\\a.txt\""},
       // Quoted, the interpreter takes these as they are.
-      {"type", "a & b|c.txt", true, Platform::kNt, "cmd /c type \"a & b|c.txt\""},
+      {"type", "a & b|c.txt", true, Platform::kNt, cmd + "type \"a & b|c.txt\""},
       {"tool.exe", "100%.txt", false, Platform::kNt, "tool.exe \"100%.txt\""},
       // These would end the quotes early, or start another command.
       {"tool.exe", "a\" /evil \"b", false, Platform::kNt, std::nullopt},
