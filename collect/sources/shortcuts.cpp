@@ -8,6 +8,7 @@
 #include "cross/util/files/path_list.h"
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/files/pe_file.h"
+#include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/system_path_map.h"
 #include "cross/util/text/converted_text.h"
@@ -21,14 +22,8 @@ constexpr char kProgramFilesNative[] = "ProgramW6432";
 constexpr DWORD kVariableCapacity = 261;
 constexpr int kPathBuffer = 260;
 
-bool Exists(const QxStr& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 QxStr ReadVariable(const char* name) {
-  char buffer[kVariableCapacity];
-  const DWORD length = GetEnvironmentVariableA(name, buffer, kVariableCapacity);
-  return length > 0 && length < kVariableCapacity ? QxStr(buffer, length) : QxStr();
+  return QwReadEnvironment(name, kVariableCapacity).value_or(QxStr());
 }
 
 // The shortcut's name up to its first ".lnk", and the name of the folder it is in.
@@ -64,14 +59,14 @@ std::optional<QxStr> QxResolveShortcut(const QxStr& shortcut, QxStr& description
     path = QwSystem32ToSysnative(path, PathText::kSinglePath).value_or(path);
   }
   // The 32-bit view puts a 64-bit program under the x86 program files.
-  if (QwIsWow64() && !Exists(path)) {
+  if (QwIsWow64() && !QxFileExists(path)) {
     const QxProgramFilesDirs& dirs = QxGetProgramFilesDirs();
     if (!dirs.x86.IsEmpty() && !dirs.native.IsEmpty()) {
       path = QwRewritePathInCommandLine(path, dirs.x86, dirs.native, PathText::kSinglePath)
                  .value_or(path);
     }
   }
-  if (path.IsEmpty() || !Exists(path)) return std::nullopt;
+  if (path.IsEmpty() || !QxFileExists(path)) return std::nullopt;
   char text[kPathBuffer] = {};
   link->GetDescription(text, kPathBuffer);
   description = text;

@@ -2,22 +2,17 @@
 #include <bzlib.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "cross/util/archive/archive.h"
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/system/handle.h"
 
 namespace {
 
 constexpr int kBufferSize = 4096;
 constexpr int kQuiet = 0;
 constexpr int kFast = 0;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 bool Expand(std::FILE* input, std::FILE* output) {
   int status;
@@ -44,9 +39,9 @@ bool ExpandInto(const QxStr& archive, ArchiveOutput& target) {
   if (!input) return false;
   target.BeginWriting();
   UniqueFile output(std::fopen(target.GetPath().c_str(), "wb"));
-  if (!output || !Expand(input.get(), output.get())) return false;
+  if (!output || !Expand(input.Get(), output.Get())) return false;
   // The last of the data may only be written now.
-  return std::fclose(output.release()) == 0 && target.Finish();
+  return std::fclose(output.Detach()) == 0 && target.Finish();
 }
 
 }  // namespace

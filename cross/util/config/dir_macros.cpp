@@ -12,6 +12,7 @@
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/files/temp_file.h"
 #include "cross/util/system/critical_section.h"
+#include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
@@ -169,11 +170,7 @@ QxStr WithBackslash(unsigned id, QxStr value) {
 }
 
 std::optional<QxStr> ReadEnvironment(const char* name) {
-  QxStr value;
-  const DWORD length = GetEnvironmentVariableA(name, value.GetBuffer(kMaxValueSize), kMaxValueSize);
-  if (length == 0 || length >= kMaxValueSize) return std::nullopt;
-  value.ReleaseBuffer(length);
-  return value;
+  return QwReadEnvironment(name, kMaxValueSize);
 }
 
 QxStr ReadDirectory(const auto& read) {

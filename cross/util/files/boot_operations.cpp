@@ -3,10 +3,10 @@
 #include "cross/util/system/win32.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "cross/util/files/path.h"
 #include "cross/util/files/registry_names.h"
+#include "cross/util/system/handle.h"
 
 namespace {
 
@@ -17,11 +17,6 @@ constexpr char kBatchCommand[] = "command.com /c %s";
 constexpr char kRemoveLine[] = "@rmdir %s\n";
 constexpr char kDeleteLine[] = "@del %s\n";
 constexpr int kLineCapacity = kPathCapacity + 1;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 UniqueFile OpenFile(const QxStr& path, const char* mode) {
   return UniqueFile(std::fopen(path.c_str(), mode));
@@ -59,7 +54,7 @@ bool AddWininitRename(const QxStr& wininit, const QxStr& destination, const QxSt
   if (!file) return false;
   bool in_section = false;
   char line[kLineCapacity];
-  while (std::fgets(line, sizeof line, file.get())) {
+  while (std::fgets(line, sizeof line, file.Get())) {
     if (EqualsNoCase(line, kRenameSection)) {
       in_section = true;
     } else if (in_section && entry == line) {
@@ -67,9 +62,9 @@ bool AddWininitRename(const QxStr& wininit, const QxStr& destination, const QxSt
     }
   }
   // Appending ignores the position, but the switch from reading to writing needs a seek.
-  std::fseek(file.get(), 0, SEEK_END);
-  if (!in_section) std::fputs(kRenameSection, file.get());
-  return std::fputs(entry.c_str(), file.get()) >= 0 && std::fflush(file.get()) == 0;
+  std::fseek(file.Get(), 0, SEEK_END);
+  if (!in_section) std::fputs(kRenameSection, file.Get());
+  return std::fputs(entry.c_str(), file.Get()) >= 0 && std::fflush(file.Get()) == 0;
 }
 
 bool AddBootRemoval(const QxStr& batch, const QxStr& directory) {
@@ -78,21 +73,21 @@ bool AddBootRemoval(const QxStr& batch, const QxStr& directory) {
   UniqueFile file = OpenFile(batch, "r+");
   if (file) {
     // The batch deletes itself last, so the new line goes where that deletion stood.
-    long position = std::ftell(file.get());
+    long position = std::ftell(file.Get());
     char line[kLineCapacity];
-    for (long start = position; std::fgets(line, sizeof line, file.get());
-         start = std::ftell(file.get())) {
-      position = std::ftell(file.get());
+    for (long start = position; std::fgets(line, sizeof line, file.Get());
+         start = std::ftell(file.Get())) {
+      position = std::ftell(file.Get());
       if (deletion == line) {
         position = start;
         break;
       }
     }
-    std::fseek(file.get(), position, SEEK_SET);
+    std::fseek(file.Get(), position, SEEK_SET);
   } else {
     file = OpenFile(batch, "w");
     if (!file) return false;
   }
-  return std::fputs(removal.c_str(), file.get()) >= 0 &&
-         std::fputs(deletion.c_str(), file.get()) >= 0 && std::fflush(file.get()) == 0;
+  return std::fputs(removal.c_str(), file.Get()) >= 0 &&
+         std::fputs(deletion.c_str(), file.Get()) >= 0 && std::fflush(file.Get()) == 0;
 }

@@ -14,8 +14,7 @@ struct FileCalls {
   decltype(CreateDirectoryA)* create_directory = CreateDirectoryA;
   decltype(FindFirstFileA)* find_first_file = FindFirstFileA;
 
-  // The privileged repair service. A missing entry refuses, as all do until the agent's client
-  // is wired in.
+  // The privileged repair service, which the DLL sets when it starts. A missing entry refuses.
   bool (*repair_copy_file)(const QxStr& source, const QxStr& destination) = nullptr;
   bool (*repair_delete_file)(const QxStr& path) = nullptr;
   bool (*repair_create_directory)(const QxStr& path) = nullptr;

@@ -110,24 +110,13 @@ bool ReplaceAtNextStart(const QxStr& temporary, const QxStr& destination, Platfo
          QwWininitRename(*short_destination, *short_temporary);
 }
 
-// The path as Windows reads it: against the current directory, and through "." and "..".
-std::optional<QxStr> FullPath(const QxStr& path) {
-  const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::nullopt;
-  QxStr full;
-  const DWORD length = GetFullPathNameA(path.c_str(), size, full.GetBuffer(size), nullptr);
-  full.ReleaseBuffer(length < size ? length : 0);
-  if (length == 0 || length >= size) return std::nullopt;
-  return full;
-}
-
 // The directory that a tree walk may take, in full and without a trailing backslash. Never a
 // whole drive or share: an empty path names the current drive's root, and "X:" alone the root or
 // the drive's current directory, as the process happens to stand.
 std::optional<QxStr> TreeToWalk(const QxStr& directory) {
   const QxStr given = QwPathRemoveBackslash(directory);
   if (given.IsEmpty() || QwEndsWithNoCase(given, kColon)) return std::nullopt;
-  const std::optional<QxStr> full = FullPath(directory);
+  const std::optional<QxStr> full = QwGetFullPath(directory);
   if (!full) return std::nullopt;
   const QxStr with_backslash = QwPathAddBackslash(*full);
   if (QwIsRootPath(with_backslash) ||

@@ -110,6 +110,11 @@ bool QxFileExists(const QxStr& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool QwIsExistingFile(const QxStr& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool QwDirectoryExists(std::string_view path) {
   if (QwIsBadPath(path)) return false;
   if (QwEndsWithNoCase(path, kBackslash)) return QwIsDirWithBackslash(path);

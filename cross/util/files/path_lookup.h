@@ -35,6 +35,8 @@ bool QwIsDirWithBackslash(std::string_view path);
 bool QwDirectoryExists(std::string_view path);
 // A file or a directory whose attributes can be read.
 bool QxFileExists(const QxStr& path);
+// A file, not a directory.
+bool QwIsExistingFile(const QxStr& path);
 
 // The path as Windows resolves it: against the current directory, with "/" as "\\" and the "."
 // and ".." elements gone. None when it can't be resolved.

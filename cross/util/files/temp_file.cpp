@@ -8,6 +8,7 @@
 #include "cross/util/files/file_utils.h"
 #include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
+#include "cross/util/system/environment.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ QxStr GetCurrentDirectoryText() {
   return length == 0 || length >= MAX_PATH ? QxStr() : QwPathAddBackslash({path, length});
 }
 
-QxStr GetVariable(const char* name) {
-  char value[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableA(name, value, MAX_PATH);
-  return length == 0 || length >= MAX_PATH ? QxStr() : QxStr(value, length);
-}
+QxStr GetVariable(const char* name) { return QwReadEnvironment(name, MAX_PATH).value_or(QxStr()); }
 
 QxStr ChooseTempRoot() {
   QxStr root = GetTempPathText();

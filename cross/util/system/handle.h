@@ -3,6 +3,7 @@
 
 #include "cross/util/system/win32.h"
 
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -50,6 +51,7 @@ class UniqueResource {
 };
 
 using UniqueHandle = UniqueResource<HANDLE, CloseHandle>;
+using UniqueFile = UniqueResource<std::FILE*, std::fclose>;
 using UniqueFind = UniqueResource<HANDLE, FindClose>;
 using UniqueModule = UniqueResource<HMODULE, FreeLibrary>;
 using UniqueServiceHandle = UniqueResource<SC_HANDLE, CloseServiceHandle>;

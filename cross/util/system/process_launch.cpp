@@ -7,6 +7,7 @@
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/system/dynamic_library.h"
+#include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/process_list.h"
 #include "cross/util/system/system_path_map.h"
@@ -37,9 +38,7 @@ void WaitForInputIdleBriefly(HANDLE process) {
 }
 
 QxStr GetEnvironment(const char* name) {
-  char value[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableA(name, value, MAX_PATH);
-  return length && length < MAX_PATH ? QxStr(value) : QxStr();
+  return QwReadEnvironment(name, MAX_PATH).value_or(QxStr());
 }
 
 // The arguments of CreateProcessA, as the console user's way and the fallback both take them.

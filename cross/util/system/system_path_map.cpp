@@ -2,6 +2,7 @@
 
 #include "cross/util/system/win32.h"
 
+#include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/command_line.h"
 #include "cross/util/text/multibyte.h"
@@ -10,14 +11,7 @@ namespace {
 
 constexpr std::size_t kMaxEntries = kMaxCommandLineArguments;
 
-QxStr GetEnvironment(const char* name) {
-  const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
-  if (size == 0) return {};
-  QxStr value;
-  const DWORD length = GetEnvironmentVariableA(name, value.GetBuffer(size), size);
-  value.ReleaseBuffer(length < size ? length : 0);
-  return value;
-}
+QxStr GetEnvironment(const char* name) { return QwReadEnvironment(name).value_or(QxStr()); }
 
 std::optional<QxStr> ReplaceInPath(std::string_view text, std::string_view find,
                                    std::string_view replacement) {

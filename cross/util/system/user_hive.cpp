@@ -7,6 +7,7 @@
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
+#include "cross/util/files/path_lookup.h"
 #include "cross/util/system/critical_section.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/privilege.h"
@@ -32,11 +33,6 @@ std::optional<QxStr> ExpandEnvironment(const QxStr& text) {
   const DWORD length = ExpandEnvironmentStringsA(text.c_str(), expanded, MAX_PATH);
   if (length == 0 || length > MAX_PATH) return std::nullopt;
   return QxStr(expanded);
-}
-
-bool IsExistingFile(const QxStr& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Loading a hive and the key kept for it are the whole process's, so one switch runs at a time.
@@ -71,7 +67,7 @@ std::optional<QxStr> QwGetUserHiveFile(const QxStr& sid_text) {
           .ReadString("ProfileImagePath");
   if (!profile) return std::nullopt;
   std::optional<QxStr> path = ExpandEnvironment(*profile);
-  if (!path || IsExistingFile(*path)) return path;
+  if (!path || QwIsExistingFile(*path)) return path;
   *path += QwIsNT() ? kNtHiveName : k9xHiveName;
   if (path->GetLength() >= MAX_PATH) return std::nullopt;
   return path;

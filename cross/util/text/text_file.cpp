@@ -11,6 +11,7 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/files/path_lookup.h"
 #include "cross/util/files/temp_file.h"
 #include "cross/util/text/converted_text.h"
 
@@ -56,11 +57,6 @@ bool WriteMarkOf(FILE* file, Encoding encoding) {
     case Encoding::kUtf16: return QwWriteUtf16Bom(file);
     default: return true;
   }
-}
-
-bool IsExistingFile(const QxStr& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 UniqueFile OpenForReading(const QxStr& path, const char* mode, Encoding& encoding) {
@@ -193,8 +189,8 @@ UniqueFile QwOpenTextFile(const QxStr& path, const char* mode, Encoding* encodin
     case 'r': return OpenForReading(path, mode, *encoding);
     case 'w': return OpenNew(path, mode, *encoding);
     case 'a':
-      return IsExistingFile(path) ? OpenForAppending(path, mode, *encoding, convert)
-                                  : OpenNew(path, mode, *encoding);
+      return QwIsExistingFile(path) ? OpenForAppending(path, mode, *encoding, convert)
+                                    : OpenNew(path, mode, *encoding);
     default: return {};
   }
 }

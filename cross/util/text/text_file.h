@@ -11,8 +11,6 @@
 #include "cross/util/text/encoding.h"
 #include "cross/util/text/qx_str.h"
 
-using UniqueFile = UniqueResource<FILE*, std::fclose>;
-
 // What one read of a line gives at most, terminator included.
 inline constexpr std::size_t kTextLineSize = 4096;
 

@@ -97,7 +97,7 @@ TEST_F(FileUtils, AsksTheRepairServiceWhereAccessIsDenied) {
               ElementsAre("copy " + source + " " + folder_.Path("b.txt"), "delete " + source,
                           "create " + folder_.Path("made")));
 
-  // Until the agent's client is wired in, the service refuses.
+  // Without a repair service to ask, the refusal stands.
   QwFileCalls() = {.copy_file = RefusedCopy, .delete_file = RefusedDelete};
   refusals_left = 2;
   EXPECT_FALSE(QwCopyFile(source, folder_.Path("b.txt")));
