@@ -187,7 +187,8 @@ struct ScriptedUpload {
   static inline std::vector<DWORD> statuses;
   static inline std::size_t next = 0;
   static inline std::vector<DWORD> bodies;
-  static inline bool refuse_writes = false;
+  // The bodies whose writes fail, as when the server answers before it has read them.
+  static inline std::size_t refused_bodies = 0;
   static inline QxStr user;
 
   static BOOL WINAPI SendEx(HINTERNET, INTERNET_BUFFERSA* in, INTERNET_BUFFERSA*, DWORD,
@@ -196,7 +197,8 @@ struct ScriptedUpload {
     return TRUE;
   }
   static BOOL WINAPI Write(HINTERNET, const void*, DWORD size, DWORD* written) {
-    if (refuse_writes) return SetLastError(ERROR_INTERNET_CONNECTION_RESET), FALSE;
+    if (bodies.size() <= refused_bodies)
+      return SetLastError(ERROR_INTERNET_CONNECTION_RESET), FALSE;
     bodies.back() += size;
     *written = size;
     return TRUE;
@@ -219,16 +221,20 @@ struct ScriptedUpload {
 TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
   const QxStr source = folder_.Write("report.cab", std::string(3000, 'c'));
   sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  const DWORD reset = ERROR_INTERNET_CONNECTION_RESET;
   const struct {
     std::vector<DWORD> statuses;
-    bool refuse_writes;
+    std::size_t refused_bodies;
     bool succeeds;
     DWORD status;
     std::vector<DWORD> bodies;
+    // On the thread's list afterwards: only what the attempt that decided recorded.
+    std::vector<DWORD> errors;
   } cases[] = {
-      {{401, 201}, false, true, 201, {3000, 3000}},
-      {{401, 401}, false, false, 401, {3000, 3000}},
-      {{200}, true, false, 0, {0}},
+      {{401, 201}, 0, true, 201, {3000, 3000}, {}},
+      {{401, 201}, 1, true, 201, {0, 3000}, {}},
+      {{401, 401}, 0, false, 401, {3000, 3000}, {}},
+      {{200}, 1, false, 0, {0}, {reset}},
   };
   for (const auto& c : cases) {
     const SavedHttpCalls saved;
@@ -241,7 +247,7 @@ TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
     ScriptedUpload::statuses = c.statuses;
     ScriptedUpload::next = 0;
     ScriptedUpload::bodies.clear();
-    ScriptedUpload::refuse_writes = c.refuse_writes;
+    ScriptedUpload::refused_bodies = c.refused_bodies;
     ScriptedUpload::user = "";
     // WinHTTP is refused by the server first, and the upload goes on to WinInet.
     QxHttpObject object(Server().HttpUrl("auth/report.cab"));
@@ -249,6 +255,7 @@ TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
     EXPECT_EQ(object.GetStatusCode(), c.status);
     EXPECT_EQ(ScriptedUpload::bodies, c.bodies);
     EXPECT_EQ(ScriptedUpload::user, c.statuses[0] == 401 ? kServerUser : "");
+    EXPECT_EQ(TakeErrorCodes(), c.errors);
   }
 }
 
@@ -290,7 +297,7 @@ TEST_F(HttpTest, LargeFilesAreStreamedBothWays) {
     ScriptedUpload::statuses = {201};
     ScriptedUpload::next = 0;
     ScriptedUpload::bodies.clear();
-    ScriptedUpload::refuse_writes = false;
+    ScriptedUpload::refused_bodies = 0;
     streamed_sent = streamed.PutLocalFile(source);
   });
   EXPECT_TRUE(sent);
