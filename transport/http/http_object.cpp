@@ -6,6 +6,7 @@
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path.h"
+#include "cross/util/location/url_user_info.h"
 #include "cross/util/net/host_names.h"
 #include "transport/http/proxy_list.h"
 #include "transport/wininet/agent_sources.h"
@@ -49,7 +50,8 @@ QxHttpObject::QxHttpObject(const QxStr& location, const QxStr& user, const QxStr
       connections_(std::make_unique<QxInternetConn>(scheme, default_port)),
       user_(user),
       password_(password) {
-  QxStr copy(location);
+  // The host follows a URL's account, which no error text holds.
+  QxStr copy = QwWithoutUrlUserInfo(location);
   copy.Replace('/', '\\');
   const LocationParts parts = QwSplitLocation(copy);
   if (copy.GetLength() < kPathCapacity) {

@@ -26,6 +26,7 @@ TEST(HttpObjectParts, SplitsServerAndObjectPath) {
       {"http://host:8080/one/two/file.txt", "host:8080", "/one/two/file.txt"},
       {"http://host/a/b.cgi?x=1&y=/2", "host", "/a/b.cgi?x=1&y=/2"},
       {"http:\\\\host\\dir\\name", "host", "/dir/name"},
+      {"http://user:pa55@host:8080/a@b.txt", "host:8080", "/a@b.txt"},
       {"http://host/" + long_path, "host", "/" + long_path},
   };
   for (const auto& c : cases) {
@@ -167,6 +168,24 @@ TEST_F(HttpTest, AGetAnswersAChallengeWithTheStoredAccount) {
 
   EXPECT_THAT(trace.GetText(), Not(HasSubstr("wrong-secret")));
   EXPECT_THAT(trace.GetText(), Not(HasSubstr(kServerPassword)));
+}
+
+// The account that a URL names before its host is no part of the host, nor of any text. Its user
+// is this machine's address, so that even a connection to the wrong host stays on loopback.
+TEST_F(HttpTest, AUrlsAccountIsNeitherItsHostNorInItsTexts) {
+  WriteFileBytes(Server().Files("named.txt"), "named content");
+  const QxStr prefix = "http://127.0.0.1:url-secret@" + Server().HttpHost() + "/";
+  const QxStr source = folder_.Write("report.cab", "report");
+  const TraceCapture trace;
+  QxHttpObject object(prefix + "files/named.txt");
+  ASSERT_TRUE(object.GetLocalFile(folder_.Path("named.txt")));
+  EXPECT_EQ(folder_.Read("named.txt"), "named content");
+  QxHttpObject refused(prefix + "status/500");
+  EXPECT_FALSE(refused.GetLocalFile(folder_.Path("refused.txt")));
+  EXPECT_FALSE(refused.PutLocalFile(source));
+  EXPECT_EQ(refused.GetStatusCode(), 500u);
+  EXPECT_THAT(trace.GetText(), HasSubstr("server '" + std::string(Server().HttpHost()) + "'"));
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
 }
 
 TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {
