@@ -98,9 +98,18 @@ void QxHttpObject::ReleaseConnection(bool close) {
 HINTERNET QxHttpObject::OpenRequest(const char* method, const QxStr& path,
                                     const char** accept_types, DWORD_PTR context) {
   const auto open = QxHttpCalls().HttpOpenRequestA;
+  // WinInet would follow a redirect to another server with the connection's account, and answer
+  // that server's challenge with it.
+  const DWORD redirects = HasAccount() ? INTERNET_FLAG_NO_AUTO_REDIRECT : 0;
   return open ? open(connection_, method, path.c_str(), kHttpVersion, nullptr, accept_types,
-                     GetRequestFlags(), context)
+                     GetRequestFlags() | redirects, context)
               : nullptr;
+}
+
+bool QxHttpObject::HasAccount() const {
+  if (account_lent_ || !user_.IsEmpty() || !password_.IsEmpty()) return true;
+  const std::optional<QxAccount> stored = agent_sources::FindAccount(GetLocation());
+  return stored && !(stored->user.IsEmpty() && stored->password.IsEmpty());
 }
 
 bool QxHttpObject::SendRequestEx(HINTERNET request, INTERNET_BUFFERSA* in, INTERNET_BUFFERSA* out,

@@ -488,6 +488,7 @@ DWORD QxHttpObject::TestAuthentication(const QxStr& response_file, const QxStr& 
     return 0;
   }
   const HttpCalls& calls = QxHttpCalls();
+  if (!user.IsEmpty()) account_lent_ = true;
   request_.Reset(OpenRequest("GET", object_path_, kAcceptAll, reinterpret_cast<DWORD_PTR>(this)));
   DWORD code = 0;
   bool stored = false;

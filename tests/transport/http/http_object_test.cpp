@@ -188,6 +188,39 @@ TEST_F(HttpTest, AUrlsAccountIsNeitherItsHostNorInItsTexts) {
   EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
 }
 
+// The users that the second HTTP side, another server to the client, saw since the last clearing.
+std::vector<std::string> UsersOfTheOtherServer() {
+  std::vector<std::string> users;
+  for (const RecordedRequest& request : Server().Requests()) {
+    if (request.port == Server().GetOtherHttpPort()) users.push_back(request.user);
+  }
+  return users;
+}
+
+// WinInet would take the connection's account along a redirect to another server, and answer
+// that server's challenge with it. The challenges go through HttpSendRequestA, for the reason
+// given above.
+TEST_F(HttpTest, AStoredAccountGoesToItsOwnServerAlone) {
+  const SavedHttpCalls saved;
+  QxHttpCalls().HttpSendRequestExA = nullptr;
+  WriteFileBytes(Server().Files("own.txt"), "own content");
+  sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  QxHttpObject redirected(
+      Server().HttpUrl(QxStr::Format("redirect/%d/auth/own.txt", Server().GetOtherHttpPort())));
+  EXPECT_FALSE(redirected.GetLocalFile(folder_.Path("redirected.txt")));
+  EXPECT_EQ(redirected.GetStatusCode(), 307u);
+  EXPECT_FALSE(redirected.PutLocalFile(folder_.Write("report.cab", "report")));
+  // WinHTTP, which carries no account, follows the redirect.
+  const std::vector<std::string> users = UsersOfTheOtherServer();
+  EXPECT_FALSE(users.empty());
+  for (const std::string& user : users) EXPECT_EQ(user, "-");
+
+  QxHttpObject own(Server().HttpUrl("auth/own.txt"));
+  ASSERT_TRUE(own.GetLocalFile(folder_.Path("own.txt")));
+  EXPECT_EQ(folder_.Read("own.txt"), "own content");
+  EXPECT_EQ(Server().Requests().back().user, kServerUser);
+}
+
 TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {
   const SavedHttpCalls saved;
   QxHttpCalls().HttpSendRequestExA = nullptr;
