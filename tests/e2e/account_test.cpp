@@ -1,7 +1,6 @@
 // Accounts stay with their host through the registered DLL: a URL's password and a stored
 // account reach no other server, no trace line and no error text.
 #include <algorithm>
-#include <sstream>
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
@@ -9,6 +8,7 @@
 #include "cross/util/system/bytes.h"
 #include "cross/util/system/user_identity.h"
 #include "tests/e2e/registered_dll.h"
+#include "tests/e2e/submit_script.h"
 #include "tests/support/debug_output.h"
 #include "tests/support/http_server.h"
 #include "tests/support/stored_secrets.h"
@@ -24,25 +24,6 @@ using testing::Not;
 
 class Accounts : public testing::Test {
  protected:
-  // The id, "True 201" or "False 500" (sent, and the server's answer), then the description of
-  // the error that the page got.
-  std::vector<std::string> Submit(const QxStr& server_root) {
-    const QxStr issues = folder_.Path().Slice(0, folder_.Path().GetLength() - 1);
-    const ChildResult run =
-        RunScript("tests\\e2e\\scripts\\submit.vbs",
-                  QxStr::Format("\"%s\" \"%s\" \"%s\"", SourcePath("examples\\default.xml").c_str(),
-                                server_root.c_str(), issues.c_str()));
-    EXPECT_EQ(run.exit_code, 0u) << run.output;
-    std::istringstream output(run.output);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(output, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
-    lines.resize(std::max<std::size_t>(lines.size(), 3));
-    return lines;
-  }
-
   const TestHttpServer server_;
   const RegisteredDll dll_;
   const TestFolder folder_;
@@ -52,11 +33,12 @@ class Accounts : public testing::Test {
 // loopback.
 TEST_F(Accounts, APasswordInAUrlIsInNoTraceLineAndNoErrorText) {
   const DebugOutputCapture trace;
-  const std::vector<std::string> run = Submit(
+  const SubmitRun run = RunSubmit(
+      folder_,
       QxStr::Format("http://127.0.0.1:url-secret@%s/status/500/", server_.HttpHost().c_str()));
-  EXPECT_EQ(run[1], "False 500");
-  EXPECT_THAT(run[2], HasSubstr("127.0.0.1"));
-  EXPECT_THAT(run[2], Not(HasSubstr("url-secret")));
+  EXPECT_EQ(run.outcome, "False 500");
+  EXPECT_THAT(run.failure, HasSubstr("127.0.0.1"));
+  EXPECT_THAT(run.failure, Not(HasSubstr("url-secret")));
   // The transport's own reports are traced by default, with the host they talked to.
   EXPECT_THAT(trace.GetText(), HasSubstr("server '" + std::string(server_.HttpHost()) + "'"));
   EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
