@@ -2,11 +2,11 @@
 """A web server for the transport tests, on 127.0.0.1 only.
 
 It serves a folder of files over HTTP, over HTTPS with a certificate that the test trusts, over
-HTTPS with one that it does not, and over HTTP on a second port, another server to redirect to. It records every request it answers, and by the first part of the
-path it can demand credentials, refuse a method, answer with a given status, end a body short of
-its length or cut the connection. A request with an absolute URL is a proxy request, which needs
-the proxy credentials. It stops when
-the file "stop" appears in its folder, or after its lifetime.
+HTTPS with one that it does not, and over HTTP on a second port, another server to redirect to. It
+records every request it answers, with the port that answered, and by the first part of the path
+it can demand credentials, refuse a method, answer with a given status, redirect, end a body short
+of its length or cut the connection. A request with an absolute URL is a proxy request, which needs
+the proxy credentials. It stops when the file "stop" appears in its folder, or after its lifetime.
 """
 
 import argparse
