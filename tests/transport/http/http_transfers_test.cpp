@@ -189,6 +189,8 @@ struct ScriptedUpload {
   static inline std::vector<DWORD> bodies;
   // The bodies whose writes fail, as when the server answers before it has read them.
   static inline std::size_t refused_bodies = 0;
+  // The ends of request that ask for the request again.
+  static inline std::size_t forced_retries = 0;
   static inline QxStr user;
 
   static BOOL WINAPI SendEx(HINTERNET, INTERNET_BUFFERSA* in, INTERNET_BUFFERSA*, DWORD,
@@ -204,6 +206,10 @@ struct ScriptedUpload {
     return TRUE;
   }
   static BOOL WINAPI End(HINTERNET, INTERNET_BUFFERSA*, DWORD, DWORD_PTR) {
+    if (forced_retries > 0) {
+      --forced_retries;
+      return SetLastError(ERROR_INTERNET_FORCE_RETRY), FALSE;
+    }
     ++next;
     return TRUE;
   }
@@ -225,16 +231,18 @@ TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
   const struct {
     std::vector<DWORD> statuses;
     std::size_t refused_bodies;
+    std::size_t forced_retries;
     bool succeeds;
     DWORD status;
     std::vector<DWORD> bodies;
     // On the thread's list afterwards: only what the attempt that decided recorded.
     std::vector<DWORD> errors;
   } cases[] = {
-      {{401, 201}, 0, true, 201, {3000, 3000}, {}},
-      {{401, 201}, 1, true, 201, {0, 3000}, {}},
-      {{401, 401}, 0, false, 401, {3000, 3000}, {}},
-      {{200}, 1, false, 0, {0}, {reset}},
+      {{401, 201}, 0, 0, true, 201, {3000, 3000}, {}},
+      {{401, 201}, 1, 0, true, 201, {0, 3000}, {}},
+      {{201}, 1, 1, true, 201, {0, 3000}, {}},
+      {{401, 401}, 0, 0, false, 401, {3000, 3000}, {}},
+      {{200}, 1, 0, false, 0, {0}, {reset}},
   };
   for (const auto& c : cases) {
     const SavedHttpCalls saved;
@@ -248,6 +256,7 @@ TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
     ScriptedUpload::next = 0;
     ScriptedUpload::bodies.clear();
     ScriptedUpload::refused_bodies = c.refused_bodies;
+    ScriptedUpload::forced_retries = c.forced_retries;
     ScriptedUpload::user = "";
     // WinHTTP is refused by the server first, and the upload goes on to WinInet.
     QxHttpObject object(Server().HttpUrl("auth/report.cab"));
