@@ -7,6 +7,7 @@
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/keyvalue/text_lines.h"
 #include "cross/util/location/unc_object.h"
+#include "cross/util/location/url_user_info.h"
 #include "cross/util/system/user_hive.h"
 #include "cross/util/text/text_file.h"
 
@@ -174,7 +175,7 @@ bool QxProbeFilter::AddOsList(const QxStr& list_path) {
   QxUncObjectPtr location(path);
   const std::optional<QxStr> local = location ? location->GetLocalPath() : std::nullopt;
   if (!local) {
-    QxRaiseError(kErrFileNotFound, path);
+    QxRaiseError(kErrFileNotFound, QwWithoutUrlUserInfo(path));
     return false;
   }
   Encoding encoding = Encoding::kAnsi;

@@ -9,6 +9,7 @@
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
+#include "cross/util/location/url_user_info.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ bool QxCaseloom::SwitchServer(const QxStr& server) {
   if (root.IsEmpty()) return false;
   current_server_ = root;
   if (!ZkcInitContext({}, current_server_, {}, true)) {
-    QxRaiseError(kErrSetServer, current_server_);
+    QxRaiseError(kErrSetServer, QwWithoutUrlUserInfo(current_server_));
     return false;
   }
   QxStr directory;

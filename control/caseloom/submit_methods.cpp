@@ -6,6 +6,7 @@
 #include "cross/util/files/file_utils.h"
 #include "cross/util/files/path.h"
 #include "cross/util/files/path_lookup.h"
+#include "cross/util/location/url_user_info.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 
@@ -50,7 +51,7 @@ STDMETHODIMP QxCaseloom::SubmitIssueEx(BSTR issue_file_path, BSTR target_url,
       [&](const Args& args) {
         UploadAnswer answer;
         const bool sent = QxUploadIssue(args[0], args[1], answer);
-        if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, args[0], args[1]);
+        if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, args[0], QwWithoutUrlUserInfo(args[1]));
         SaveError({answer.status, answer.response});
         *success = ToVariantBool(sent);
         return S_OK;
@@ -94,7 +95,7 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
   }
   UploadAnswer answer;
   const bool sent = FilterSections(copy, sections) && QxUploadIssue(copy, posting_path, answer);
-  if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, *path, current_server_);
+  if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, *path, QwWithoutUrlUserInfo(current_server_));
   SaveError({answer.status, answer.response});
   return sent;
 }

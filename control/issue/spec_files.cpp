@@ -8,6 +8,7 @@
 #include "cross/util/files/path_lookup.h"
 #include "cross/util/files/temp_file.h"
 #include "cross/util/location/unc_object.h"
+#include "cross/util/location/url_user_info.h"
 #include "cross/util/xml/xml_tree.h"
 
 namespace {
@@ -94,6 +95,7 @@ std::optional<QxStr> SpecFiles::GetLocalView() const {
 bool SpecFiles::CheckTemplateFile(const QxStr& path) const {
   QwXMLTree tree;
   if (tree.LoadFile(path, XmlTrim::kYes, IfMissing::kFail)) return true;
-  QxRaiseMessage(IDS_INVALID_TEMPLATE, template_path_, tree.GetErrorReport().value_or(""));
+  QxRaiseMessage(IDS_INVALID_TEMPLATE, QwWithoutUrlUserInfo(template_path_),
+                 tree.GetErrorReport().value_or(""));
   return false;
 }

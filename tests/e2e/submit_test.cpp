@@ -8,6 +8,7 @@
 #include "cross/util/system/user_identity.h"
 #include "report/issue_file_writer.h"
 #include "tests/e2e/registered_dll.h"
+#include "tests/e2e/submit_script.h"
 #include "tests/support/http_server.h"
 #include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
@@ -17,28 +18,6 @@
 #include "transport/proxy/proxy_settings.h"
 
 namespace {
-
-struct SubmitRun {
-  std::string id;
-  std::string outcome;  // "True 201" or "False 500": sent, and what the server answered
-};
-
-SubmitRun RunSubmit(const TestFolder& folder, const QxStr& server_root) {
-  const QxStr issues = folder.Path().Slice(0, folder.Path().GetLength() - 1);
-  const ChildResult run =
-      RunScript("tests\\e2e\\scripts\\submit.vbs",
-                QxStr::Format("\"%s\" \"%s\" \"%s\"", SourcePath("examples\\default.xml").c_str(),
-                              server_root.c_str(), issues.c_str()));
-  EXPECT_EQ(run.exit_code, 0u) << run.output;
-  std::istringstream lines(run.output);
-  SubmitRun result;
-  std::getline(lines, result.id);
-  std::getline(lines, result.outcome);
-  for (std::string* line : {&result.id, &result.outcome}) {
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-  }
-  return result;
-}
 
 // Python's parser on the report inside a cabinet, with the expectations of check_report.py.
 void ExpectCabinet(const TestFolder& folder, const std::string& cabinet, const std::string& id,

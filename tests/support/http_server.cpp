@@ -52,7 +52,7 @@ TestHttpServer::TestHttpServer() {
   if (process.hThread) CloseHandle(process.hThread);
   for (DWORD waited = 0; waited < kStartTimeout; waited += kPollInterval) {
     std::istringstream ports(folder_.Read("ports"));
-    if (ports >> ports_[0] >> ports_[1] >> ports_[2]) {
+    if (ports >> ports_[0] >> ports_[1] >> ports_[2] >> ports_[3]) {
       Trust(folder_.Read("trusted.der"));
       return;
     }
@@ -90,7 +90,7 @@ std::vector<RecordedRequest> TestHttpServer::Requests() const {
   while (std::getline(log, line)) {
     std::istringstream fields(line);
     RecordedRequest request;
-    std::string status, length, proxy;
+    std::string status, length, proxy, port;
     std::getline(fields, request.method, '\t');
     std::getline(fields, request.path, '\t');
     std::getline(fields, status, '\t');
@@ -99,9 +99,11 @@ std::vector<RecordedRequest> TestHttpServer::Requests() const {
     std::getline(fields, request.user, '\t');
     std::getline(fields, request.proxy_user, '\t');
     std::getline(fields, request.version, '\t');
+    std::getline(fields, port, '\t');
     request.status = std::atoi(status.c_str());
     request.body_length = std::atoll(length.c_str());
     request.through_proxy = proxy == "1";
+    request.port = std::atoi(port.c_str());
     requests.push_back(request);
   }
   return requests;

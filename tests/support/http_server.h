@@ -1,10 +1,11 @@
 // A real web server for the transport tests: HTTP, HTTPS with a certificate that this process
-// trusts, and HTTPS with one that it does not, all on 127.0.0.1. Its behaviour follows the first
-// part of the path:
+// trusts, HTTPS with one that it does not, and HTTP on another port, all on 127.0.0.1. Each side
+// behaves alike, by the first part of the path:
 //   /files/NAME       GET, HEAD, PUT, POST and DELETE of a file in Files()
 //   /auth/NAME        the same, once the credentials kServerUser and kServerPassword are given
 //   /refuse/METHOD/NAME  405 for that method, else as /files/NAME
 //   /status/CODE      that status for every method
+//   /redirect/PORT/REST  307 to http://127.0.0.1:PORT/REST
 //   /short/SIZE       announces SIZE bytes and sends half of them
 //   /big/SIZE         SIZE bytes
 //   /echo             a POST's body as the answer
@@ -33,6 +34,7 @@ struct RecordedRequest {
   std::string user;        // "-" when no credentials came
   std::string proxy_user;  // likewise
   std::string version;
+  int port = 0;  // of the side that answered
 };
 
 class TestHttpServer {
@@ -47,6 +49,8 @@ class TestHttpServer {
   int GetHttpPort() const { return ports_[0]; }
   int GetHttpsPort() const { return ports_[1]; }
   int GetUntrustedPort() const { return ports_[2]; }
+  // The second HTTP side: another server to the client, by its port.
+  int GetOtherHttpPort() const { return ports_[3]; }
 
   QxStr HttpUrl(const QxStr& path) const;
   QxStr HttpsUrl(const QxStr& path) const;
@@ -62,5 +66,5 @@ class TestHttpServer {
 
  private:
   TestFolder folder_;
-  int ports_[3] = {};
+  int ports_[4] = {};
 };

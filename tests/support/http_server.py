@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """A web server for the transport tests, on 127.0.0.1 only.
 
-It serves a folder of files over HTTP, over HTTPS with a certificate that the test trusts, and over
-HTTPS with one that it does not. It records every request it answers, and by the first part of the
-path it can demand credentials, refuse a method, answer with a given status, end a body short of
-its length or cut the connection. A request with an absolute URL is a proxy request, which needs
-the proxy credentials. It stops when
-the file "stop" appears in its folder, or after its lifetime.
+It serves a folder of files over HTTP, over HTTPS with a certificate that the test trusts, over
+HTTPS with one that it does not, and over HTTP on a second port, another server to redirect to. It
+records every request it answers, with the port that answered, and by the first part of the path
+it can demand credentials, refuse a method, answer with a given status, redirect, end a body short
+of its length or cut the connection. A request with an absolute URL is a proxy request, which needs
+the proxy credentials. It stops when the file "stop" appears in its folder, or after its lifetime.
 """
 
 import argparse
@@ -79,7 +79,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def record(self, status, body_length, proxy, user, proxy_user):
         line = "\t".join([self.command, self.path, str(status), str(body_length), "1" if proxy else "0",
-                          user or "-", proxy_user or "-", self.request_version])
+                          user or "-", proxy_user or "-", self.request_version,
+                          str(self.server.server_address[1])])
         with self.server.record_lock, open(self.server.folder / "requests.log", "a") as log:
             log.write(line + "\n")
 
@@ -124,6 +125,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if given != (USER, PASSWORD):
                 return finish(401, b"credentials needed", [("WWW-Authenticate", 'Basic realm="tests"')])
             parts = parts[1:]
+        elif kind == "redirect":
+            # The method and body stay, so that an upload may follow as well.
+            location = f"http://127.0.0.1:{parts[1]}/" + "/".join(parts[2:])
+            return finish(307, b"moved", [("Location", location)])
         elif kind == "status":
             return finish(int(parts[1]), b"status " + parts[1].encode())
         elif kind == "refuse":
@@ -219,7 +224,8 @@ def main():
     (folder / "files").mkdir(parents=True, exist_ok=True)
     servers = [Server(folder),
                Server(folder, tls_context(*make_certificate(folder, "trusted"))),
-               Server(folder, tls_context(*make_certificate(folder, "untrusted")))]
+               Server(folder, tls_context(*make_certificate(folder, "untrusted"))),
+               Server(folder)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     ports = " ".join(str(server.server_address[1]) for server in servers)

@@ -6,6 +6,7 @@
 
 #include "cross/util/config/settings.h"
 #include "cross/util/files/path.h"
+#include "cross/util/location/url_user_info.h"
 #include "cross/util/text/multibyte.h"
 #include "transport/credentials/stored_secret.h"
 
@@ -49,7 +50,7 @@ std::optional<QxAccount> QxDecodeAccount(ByteView data) {
 }
 
 QxStr QxAccountKeyFromUrl(std::string_view url) {
-  const LocationParts parts = QwSplitLocation(url);
+  const LocationParts parts = QwSplitLocation(QwWithoutUrlUserInfo(url));
   QxStr key = parts.protocol + parts.source;
   key.TrimRight('\\').TrimRight('/');
   return CutAccountText(key);

@@ -6,6 +6,7 @@
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path.h"
+#include "cross/util/location/url_user_info.h"
 #include "cross/util/net/host_names.h"
 #include "transport/http/proxy_list.h"
 #include "transport/wininet/agent_sources.h"
@@ -49,7 +50,8 @@ QxHttpObject::QxHttpObject(const QxStr& location, const QxStr& user, const QxStr
       connections_(std::make_unique<QxInternetConn>(scheme, default_port)),
       user_(user),
       password_(password) {
-  QxStr copy(location);
+  // The host follows a URL's account, which no error text holds.
+  QxStr copy = QwWithoutUrlUserInfo(location);
   copy.Replace('/', '\\');
   const LocationParts parts = QwSplitLocation(copy);
   if (copy.GetLength() < kPathCapacity) {
@@ -96,9 +98,18 @@ void QxHttpObject::ReleaseConnection(bool close) {
 HINTERNET QxHttpObject::OpenRequest(const char* method, const QxStr& path,
                                     const char** accept_types, DWORD_PTR context) {
   const auto open = QxHttpCalls().HttpOpenRequestA;
+  // WinInet would follow a redirect to another server with the connection's account, and answer
+  // that server's challenge with it.
+  const DWORD redirects = HasAccount() ? INTERNET_FLAG_NO_AUTO_REDIRECT : 0;
   return open ? open(connection_, method, path.c_str(), kHttpVersion, nullptr, accept_types,
-                     GetRequestFlags(), context)
+                     GetRequestFlags() | redirects, context)
               : nullptr;
+}
+
+bool QxHttpObject::HasAccount() const {
+  if (account_lent_ || !user_.IsEmpty() || !password_.IsEmpty()) return true;
+  const std::optional<QxAccount> stored = agent_sources::FindAccount(GetLocation());
+  return stored && !(stored->user.IsEmpty() && stored->password.IsEmpty());
 }
 
 bool QxHttpObject::SendRequestEx(HINTERNET request, INTERNET_BUFFERSA* in, INTERNET_BUFFERSA* out,

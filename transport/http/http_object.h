@@ -61,6 +61,8 @@ class QxHttpObject : public QxRemoteObject {
   // Offline, only a URL that names this machine is tried.
   virtual bool Connect();
   virtual void Disconnect();
+  // While the object has an account for its server, given or stored, a request follows no
+  // redirect: the account goes to the scheme, host and port that it is for, and no further.
   virtual HINTERNET OpenRequest(const char* method, const QxStr& path, const char** accept_types,
                                 DWORD_PTR context);
   virtual DWORD GetRequestFlags() const { return kHttpRequestFlags; }
@@ -119,6 +121,8 @@ class QxHttpObject : public QxRemoteObject {
   // The open HEAD request when the location exists; `exists` tells the same.
   UniqueInternet SendHead(bool* exists);
   std::optional<DWORD> QueryStatus() const;
+  // Whether the connection carries, or may be given, an account for this location.
+  bool HasAccount() const;
   void Record(DWORD status) { status_ = status; }
   void StampLastModified(const QxStr& destination) const;
   QX_PRINTF(2, 3) void Report(const char* format, ...) const;
@@ -136,6 +140,8 @@ class QxHttpObject : public QxRemoteObject {
   QxStr proxy_user_;
   QxStr proxy_password_;
   bool set_file_time_ = false;
+  // Set once a credential test has put an account of its own on the connection.
+  bool account_lent_ = false;
   DWORD received_bytes_ = 0;
   DWORD expected_length_ = 0;
 };

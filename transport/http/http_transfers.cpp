@@ -336,8 +336,7 @@ bool QxHttpObject::UploadFile(const QxStr& source, const char* method) {
     return false;
   }
   UploadStep step = UploadStep::kReopen;
-  while (step == UploadStep::kReopen || step == UploadStep::kResend ||
-         step == UploadStep::kMakeDirectory) {
+  for (;;) {
     if (step == UploadStep::kMakeDirectory) {
       request_.Reset();
       CreateDirectory();
@@ -346,7 +345,12 @@ bool QxHttpObject::UploadFile(const QxStr& source, const char* method) {
     if (step != UploadStep::kResend) {
       request_.Reset(OpenRequest(method, object_path_, kAcceptAll, 0));
     }
+    const ErrorMark attempt;
     step = SendUpload(source, method, state);
+    if (step == UploadStep::kSucceeded || step == UploadStep::kFailed) break;
+    // The next attempt replaces this one, and what this one recorded would fail an upload that
+    // the next one makes.
+    attempt.DiscardNewErrors();
   }
   request_.Reset();
   if (step != UploadStep::kSucceeded) {
@@ -375,6 +379,8 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
   DWORD send_error = ERROR_SUCCESS;
   if (calls.HttpSendRequestExA) {
     for (int attempt = 1; attempt <= kTransferAttempts; ++attempt) {
+      const ErrorMark pass;
+      body_whole = true;
       INTERNET_BUFFERSA buffers{};
       buffers.dwStructSize = sizeof buffers;
       buffers.dwBufferTotal = size;
@@ -422,6 +428,8 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
         }
       }
       if (ended || end_error != ERROR_INTERNET_FORCE_RETRY) break;
+      // WinInet asks for the request again, which replaces this pass.
+      pass.DiscardNewErrors();
     }
   } else {
     // Without the streaming entry point the body must be one block: a view of the file keeps it
@@ -480,6 +488,7 @@ DWORD QxHttpObject::TestAuthentication(const QxStr& response_file, const QxStr& 
     return 0;
   }
   const HttpCalls& calls = QxHttpCalls();
+  if (!user.IsEmpty()) account_lent_ = true;
   request_.Reset(OpenRequest("GET", object_path_, kAcceptAll, reinterpret_cast<DWORD_PTR>(this)));
   DWORD code = 0;
   bool stored = false;

@@ -7,6 +7,7 @@
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/files/path.h"
 #include "cross/util/location/file_object.h"
+#include "cross/util/location/url_user_info.h"
 #include "cross/util/system/critical_section.h"
 
 namespace {
@@ -50,7 +51,8 @@ QxUncObject::QxUncObject(const QxStr& location) : location_(location) {
 }
 
 std::unique_ptr<QxUncObject> QxUncObject::Create(const QxStr& location) {
-  const LocationParts parts = QwSplitLocation(location);
+  // The trace is on by default, and a URL's account is not for it.
+  const LocationParts parts = QwSplitLocation(QwWithoutUrlUserInfo(location));
   QxTrace::TraceError(kTraceLibrary, "prot = %s, src = %s, dir = %s, file = %s, ext = %s\n",
                       parts.protocol.c_str(), parts.source.c_str(), parts.directory.c_str(),
                       parts.file.c_str(), parts.extension.c_str());

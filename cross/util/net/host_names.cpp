@@ -10,6 +10,7 @@
 #include "cross/util/config/dir_macros.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/path.h"
+#include "cross/util/location/url_user_info.h"
 #include "cross/util/text/string_util.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool QwGetLocalHostFqdn(QxStr& name, std::size_t size) {
 }
 
 LocationHost QwGetLocationHost(std::string_view location) {
-  QxStr source = QwSplitLocation(location).source;
+  QxStr source = QwSplitLocation(QwWithoutUrlUserInfo(location)).source;
   if (source.IsEmpty()) source = CutToLength(location, kMaxHostText);
   source.TrimLeft('\\');
   LocationHost result;

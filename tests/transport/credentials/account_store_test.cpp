@@ -31,6 +31,7 @@ TEST_F(Accounts, KeysAreTheProtocolAndHostOfAUrl) {
       {"http://host.example/", "http:\\\\host.example"},
       {"http:\\\\host.example\\", "http:\\\\host.example"},
       {"HTTP://Host", "HTTP:\\\\Host"},
+      {"http://user:pass@host.example:8080/a", "http:\\\\host.example:8080"},
   };
   for (const auto& c : cases) EXPECT_EQ(QxAccountKeyFromUrl(c.url), c.key) << c.url;
   EXPECT_EQ(QxAccountKeyFromUrl("http://" + QxStr('h', 300)).GetLength(), kMaxAccountText);

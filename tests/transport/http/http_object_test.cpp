@@ -26,6 +26,7 @@ TEST(HttpObjectParts, SplitsServerAndObjectPath) {
       {"http://host:8080/one/two/file.txt", "host:8080", "/one/two/file.txt"},
       {"http://host/a/b.cgi?x=1&y=/2", "host", "/a/b.cgi?x=1&y=/2"},
       {"http:\\\\host\\dir\\name", "host", "/dir/name"},
+      {"http://user:pa55@host:8080/a@b.txt", "host:8080", "/a@b.txt"},
       {"http://host/" + long_path, "host", "/" + long_path},
   };
   for (const auto& c : cases) {
@@ -189,6 +190,57 @@ TEST_F(HttpTest, AGetAnswersAChallengeWithTheStoredAccount) {
 
   EXPECT_THAT(trace.GetText(), Not(HasSubstr("wrong-secret")));
   EXPECT_THAT(trace.GetText(), Not(HasSubstr(kServerPassword)));
+}
+
+// The account that a URL names before its host is no part of the host, nor of any text. Its user
+// is this machine's address, so that even a connection to the wrong host stays on loopback.
+TEST_F(HttpTest, AUrlsAccountIsNeitherItsHostNorInItsTexts) {
+  WriteFileBytes(Server().Files("named.txt"), "named content");
+  const QxStr prefix = "http://127.0.0.1:url-secret@" + Server().HttpHost() + "/";
+  const QxStr source = folder_.Write("report.cab", "report");
+  const TraceCapture trace;
+  QxHttpObject object(prefix + "files/named.txt");
+  ASSERT_TRUE(object.GetLocalFile(folder_.Path("named.txt")));
+  EXPECT_EQ(folder_.Read("named.txt"), "named content");
+  QxHttpObject refused(prefix + "status/500");
+  EXPECT_FALSE(refused.GetLocalFile(folder_.Path("refused.txt")));
+  EXPECT_FALSE(refused.PutLocalFile(source));
+  EXPECT_EQ(refused.GetStatusCode(), 500u);
+  EXPECT_THAT(trace.GetText(), HasSubstr("server '" + std::string(Server().HttpHost()) + "'"));
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
+}
+
+// The users that the second HTTP side, another server to the client, saw since the last clearing.
+std::vector<std::string> UsersOfTheOtherServer() {
+  std::vector<std::string> users;
+  for (const RecordedRequest& request : Server().Requests()) {
+    if (request.port == Server().GetOtherHttpPort()) users.push_back(request.user);
+  }
+  return users;
+}
+
+// WinInet would take the connection's account along a redirect to another server, and answer
+// that server's challenge with it. The challenges go through HttpSendRequestA, for the reason
+// given above.
+TEST_F(HttpTest, AStoredAccountGoesToItsOwnServerAlone) {
+  const SavedHttpCalls saved;
+  QxHttpCalls().HttpSendRequestExA = nullptr;
+  WriteFileBytes(Server().Files("own.txt"), "own content");
+  sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  QxHttpObject redirected(
+      Server().HttpUrl(QxStr::Format("redirect/%d/auth/own.txt", Server().GetOtherHttpPort())));
+  EXPECT_FALSE(redirected.GetLocalFile(folder_.Path("redirected.txt")));
+  EXPECT_EQ(redirected.GetStatusCode(), 307u);
+  EXPECT_FALSE(redirected.PutLocalFile(folder_.Write("report.cab", "report")));
+  // WinHTTP, which carries no account, follows the redirect.
+  const std::vector<std::string> users = UsersOfTheOtherServer();
+  EXPECT_FALSE(users.empty());
+  for (const std::string& user : users) EXPECT_EQ(user, "-");
+
+  QxHttpObject own(Server().HttpUrl("auth/own.txt"));
+  ASSERT_TRUE(own.GetLocalFile(folder_.Path("own.txt")));
+  EXPECT_EQ(folder_.Read("own.txt"), "own content");
+  EXPECT_EQ(Server().Requests().back().user, kServerUser);
 }
 
 TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {

@@ -187,7 +187,10 @@ struct ScriptedUpload {
   static inline std::vector<DWORD> statuses;
   static inline std::size_t next = 0;
   static inline std::vector<DWORD> bodies;
-  static inline bool refuse_writes = false;
+  // The bodies whose writes fail, as when the server answers before it has read them.
+  static inline std::size_t refused_bodies = 0;
+  // The ends of request that ask for the request again.
+  static inline std::size_t forced_retries = 0;
   static inline QxStr user;
 
   static BOOL WINAPI SendEx(HINTERNET, INTERNET_BUFFERSA* in, INTERNET_BUFFERSA*, DWORD,
@@ -196,12 +199,17 @@ struct ScriptedUpload {
     return TRUE;
   }
   static BOOL WINAPI Write(HINTERNET, const void*, DWORD size, DWORD* written) {
-    if (refuse_writes) return SetLastError(ERROR_INTERNET_CONNECTION_RESET), FALSE;
+    if (bodies.size() <= refused_bodies)
+      return SetLastError(ERROR_INTERNET_CONNECTION_RESET), FALSE;
     bodies.back() += size;
     *written = size;
     return TRUE;
   }
   static BOOL WINAPI End(HINTERNET, INTERNET_BUFFERSA*, DWORD, DWORD_PTR) {
+    if (forced_retries > 0) {
+      --forced_retries;
+      return SetLastError(ERROR_INTERNET_FORCE_RETRY), FALSE;
+    }
     ++next;
     return TRUE;
   }
@@ -219,16 +227,22 @@ struct ScriptedUpload {
 TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
   const QxStr source = folder_.Write("report.cab", std::string(3000, 'c'));
   sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  const DWORD reset = ERROR_INTERNET_CONNECTION_RESET;
   const struct {
     std::vector<DWORD> statuses;
-    bool refuse_writes;
+    std::size_t refused_bodies;
+    std::size_t forced_retries;
     bool succeeds;
     DWORD status;
     std::vector<DWORD> bodies;
+    // On the thread's list afterwards: only what the attempt that decided recorded.
+    std::vector<DWORD> errors;
   } cases[] = {
-      {{401, 201}, false, true, 201, {3000, 3000}},
-      {{401, 401}, false, false, 401, {3000, 3000}},
-      {{200}, true, false, 0, {0}},
+      {{401, 201}, 0, 0, true, 201, {3000, 3000}, {}},
+      {{401, 201}, 1, 0, true, 201, {0, 3000}, {}},
+      {{201}, 1, 1, true, 201, {0, 3000}, {}},
+      {{401, 401}, 0, 0, false, 401, {3000, 3000}, {}},
+      {{200}, 1, 0, false, 0, {0}, {reset}},
   };
   for (const auto& c : cases) {
     const SavedHttpCalls saved;
@@ -241,7 +255,8 @@ TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
     ScriptedUpload::statuses = c.statuses;
     ScriptedUpload::next = 0;
     ScriptedUpload::bodies.clear();
-    ScriptedUpload::refuse_writes = c.refuse_writes;
+    ScriptedUpload::refused_bodies = c.refused_bodies;
+    ScriptedUpload::forced_retries = c.forced_retries;
     ScriptedUpload::user = "";
     // WinHTTP is refused by the server first, and the upload goes on to WinInet.
     QxHttpObject object(Server().HttpUrl("auth/report.cab"));
@@ -249,6 +264,7 @@ TEST_F(HttpTest, TheStreamingUploadRetriesWithCredentialsOnce) {
     EXPECT_EQ(object.GetStatusCode(), c.status);
     EXPECT_EQ(ScriptedUpload::bodies, c.bodies);
     EXPECT_EQ(ScriptedUpload::user, c.statuses[0] == 401 ? kServerUser : "");
+    EXPECT_EQ(TakeErrorCodes(), c.errors);
   }
 }
 
@@ -290,7 +306,7 @@ TEST_F(HttpTest, LargeFilesAreStreamedBothWays) {
     ScriptedUpload::statuses = {201};
     ScriptedUpload::next = 0;
     ScriptedUpload::bodies.clear();
-    ScriptedUpload::refuse_writes = false;
+    ScriptedUpload::refused_bodies = 0;
     streamed_sent = streamed.PutLocalFile(source);
   });
   EXPECT_TRUE(sent);

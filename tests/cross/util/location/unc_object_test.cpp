@@ -3,6 +3,7 @@
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/location/file_object.h"
 #include "cross/util/location/remote_object.h"
+#include "cross/util/location/url_user_info.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/trace_capture.h"
@@ -93,6 +94,26 @@ TEST_F(Location, NamesAnUnknownProtocol) {
   const std::optional<QxErr> error = QxGetLastError();
   ASSERT_TRUE(error);
   EXPECT_EQ(error->text, "Unknown protocol:  ftp:");
+}
+
+TEST_F(Location, LeavesAUrlsAccountOutOfItsTexts) {
+  const struct {
+    const char* location;
+    const char* shown;
+  } cases[] = {
+      {"http://user:pa55@host:81/a.cab", "http://host:81/a.cab"},
+      {"https:\\\\user@host\\a@b.txt", "https:\\\\host\\a@b.txt"},
+      {"http://a@b:c@host/", "http://host/"},
+      {"http://host/dir/a@b.txt", "http://host/dir/a@b.txt"},
+      {"\\\\host@SSL\\share\\a.txt", "\\\\host@SSL\\share\\a.txt"},
+      {"C:\\a@b.txt", "C:\\a@b.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QwWithoutUrlUserInfo(c.location), c.shown) << c.location;
+
+  const TraceCapture trace;
+  EXPECT_FALSE(QxUncObjectPtr("ftp://user:pa55@host/a.xml"));
+  EXPECT_THAT(trace.GetText(), testing::HasSubstr("src = \\\\host,"));
+  EXPECT_THAT(trace.GetText(), testing::Not(testing::HasSubstr("pa55")));
 }
 
 TEST_F(Location, SplitsItsTextIntoFolderAndFile) {

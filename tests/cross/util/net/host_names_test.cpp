@@ -65,6 +65,7 @@ TEST_F(HostNames, SplitsTheHostAndPortOfALocation) {
       {"https://server.example/", "server.example", 0},
       {"C:\\dir\\a.txt", "C", 0},
       {"host:81", "host", 81},
+      {"http://user:pass@127.0.0.1:8080/a", "127.0.0.1", 8080},
   };
   for (const auto& c : cases) {
     const LocationHost result = QwGetLocationHost(c.location);
