@@ -1,6 +1,4 @@
 // A report sent through the registered DLL to a real web server on this machine.
-#include <sstream>
-
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
