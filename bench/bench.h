@@ -2,13 +2,13 @@
 // one line for each figure beside its floor.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <functional>
 #include <string>
 
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/com/com_ptr.h"
-#include "cross/util/system/dynamic_library.h"
 #include "cross/util/text/qx_str.h"
 #include "resources/qxmirel.h"
 

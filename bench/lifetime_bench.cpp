@@ -1,6 +1,6 @@
 // A control's whole life, many times over in one process: made, a new issue, an edit session,
 // an upload, released. What the process holds after the warm-up may not grow with the rounds.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <psapi.h>
 #include <winternl.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/com/bstr.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/text/converted_text.h"
 #include "tests/support/http_server.h"
 

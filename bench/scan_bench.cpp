@@ -7,9 +7,9 @@
 #include <string>
 
 #include "bench/bench.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/com/bstr.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/system/handle.h"
 
 namespace {
 

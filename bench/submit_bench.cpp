@@ -1,6 +1,6 @@
 // SubmitIssue through the DLL on a large report, against packing it and sending it with bare
 // calls of the cabinet writer and WinHTTP.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <winhttp.h>
 

@@ -1,12 +1,12 @@
 #include "report/issue_macros.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <array>
 #include <optional>
 
+#include "cross/util/location/url_encode.h"
 #include "cross/util/text/multibyte.h"
-#include "cross/util/text/url_encode.h"
 #include "report/issue_file_reader.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // text for them.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string_view>
 

@@ -2,10 +2,10 @@
 
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/temp_file.h"
-#include "cross/util/keyvalue/table_file.h"
+#include "cross/util/folders/temp_file.h"
 #include "cross/util/location/unc_object.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/textfiles/table_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // at any location, ordered by name and number.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <array>
 #include <memory>

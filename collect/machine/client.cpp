@@ -5,14 +5,14 @@
 
 #include "collect/machine/command_quote.h"
 #include "cross/util/config/context.h"
-#include "cross/util/config/product_dirs.h"
-#include "cross/util/diagnostics/error_file.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/temp_file.h"
-#include "cross/util/keyvalue/kv_file.h"
+#include "cross/util/folders/product_dirs.h"
+#include "cross/util/folders/temp_file.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/command_line.h"
 #include "cross/util/text/multibyte.h"
+#include "cross/util/textfiles/error_file.h"
+#include "cross/util/textfiles/kv_file.h"
 #include "resources/string_ids.h"
 
 namespace {

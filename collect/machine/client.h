@@ -2,7 +2,7 @@
 // made, its administrator and its data files. Running a command line is left to the kind of client.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "collect/machine/client_base.h"
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/machine_id.h"
-#include "cross/util/config/product_dirs.h"
+#include "cross/util/config/user_identity.h"
+#include "cross/util/folders/machine_id.h"
+#include "cross/util/folders/product_dirs.h"
 #include "cross/util/image/version_info.h"
-#include "cross/util/system/user_identity.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // see them, and the client information that the control hands to scripts.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 #include <string_view>

@@ -5,16 +5,16 @@
 #include <cstdlib>
 
 #include "collect/machine/command_quote.h"
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/product_dirs.h"
+#include "cross/util/folders/temp_file.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/repair/repair_job.h"
 #include "cross/util/system/execute_command.h"
 #include "cross/util/system/run_flags.h"
-#include "cross/util/text/text_file.h"
+#include "cross/util/textfiles/text_file.h"
 
 namespace {
 

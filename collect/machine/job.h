@@ -2,7 +2,7 @@
 // with its output captured into files, through the repair service or directly.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 

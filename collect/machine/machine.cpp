@@ -1,10 +1,10 @@
 #include "collect/machine/machine.h"
 
 #include "collect/machine/job.h"
-#include "cross/util/config/product_dirs.h"
-#include "cross/util/diagnostics/error_file.h"
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/files/file_utils.h"
+#include "cross/util/folders/product_dirs.h"
+#include "cross/util/textfiles/error_file.h"
 
 namespace {
 

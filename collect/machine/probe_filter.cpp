@@ -1,15 +1,15 @@
 #include "collect/machine/probe_filter.h"
 
-#include "cross/util/config/dir_macros.h"
+#include "cross/util/config/user_hive.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/keyvalue/text_lines.h"
+#include "cross/util/folders/dir_macros.h"
 #include "cross/util/location/unc_object.h"
 #include "cross/util/location/url_user_info.h"
-#include "cross/util/system/user_hive.h"
-#include "cross/util/text/text_file.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
+#include "cross/util/textfiles/text_file.h"
+#include "cross/util/textfiles/text_lines.h"
 
 namespace {
 

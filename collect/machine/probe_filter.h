@@ -3,7 +3,7 @@
 // the question whether a path is covered by the items of a kind.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <array>
 #include <memory>

@@ -3,17 +3,17 @@
 #include <functional>
 #include <optional>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_codes.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
 #include "cross/util/image/file_version.h"
-#include "cross/util/keyvalue/table_file.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/system_path_map.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/wildcard.h"
+#include "cross/util/textfiles/table_file.h"
 
 namespace {
 

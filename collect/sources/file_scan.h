@@ -2,7 +2,7 @@
 // by name pattern and one by name ending, and the properties of each file found.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <string_view>

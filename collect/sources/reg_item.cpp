@@ -6,9 +6,9 @@
 #include <set>
 
 #include "collect/sources/registry_calls.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/config/context.h"
-#include "cross/util/files/registry_names.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/config/registry_names.h"
 #include "cross/util/text/converted_text.h"
 #include "cross/util/text/multibyte.h"
 

@@ -2,7 +2,7 @@
 // kept as one line of text. QxItemReg is the item of one registry value or key.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objidl.h>
 
@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
+#include "cross/util/folders/dir_macros.h"
 #include "cross/util/text/encoding.h"
 #include "cross/util/text/qx_str.h"
 

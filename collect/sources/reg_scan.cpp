@@ -5,7 +5,7 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/files/registry_names.h"
+#include "cross/util/config/registry_names.h"
 #include "cross/util/text/hex.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"

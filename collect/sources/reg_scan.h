@@ -2,7 +2,7 @@
 // and expands a template text once for every key and value whose place matches the pattern.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <memory>
 #include <optional>

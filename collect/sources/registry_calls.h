@@ -3,13 +3,13 @@
 // show what happens when Windows refuses.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string_view>
 
+#include "cross/util/base/bytes.h"
 #include "cross/util/config/reg_view.h"
 #include "cross/util/repair/repair_records.h"
-#include "cross/util/system/bytes.h"
 
 struct RegistryCalls {
   LSTATUS(*open_key)

@@ -2,7 +2,7 @@
 // language, in process, with the scriptable object visible to it as "Caseloom".
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <activscp.h>
 

@@ -3,11 +3,11 @@
 #include <shlobj.h>
 
 #include "cross/util/com/com_ptr.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_list.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/files/pe_file.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/image/pe_file.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_list.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/system_path_map.h"

@@ -2,7 +2,7 @@
 // values of the objects they return into the texts and CIM types of a report.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wbemdisp.h>
 

@@ -2,7 +2,7 @@
 // for them and gathers the markup they write for the report.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <ocidl.h>
 

@@ -1,7 +1,7 @@
 #include "collect/sysinfo/agent_version.h"
 
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/folders/product_dirs.h"
 #include "cross/util/image/version_info.h"
 #include "cross/util/text/multibyte.h"
 

@@ -2,7 +2,7 @@
 // the CMOS clock or a timed loop.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // apart from the instructions that read the clocks, so that a test can play any processor.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "collect/sysinfo/device_checks.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 
 void QxAddEnvironmentBlock(const char* block, QxKVList& values) {
   for (const char* entry = block; entry && *entry; entry += std::strlen(entry) + 1) {

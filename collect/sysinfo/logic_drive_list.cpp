@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/text/string_util.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "cross/util/config/dir_macros.h"
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/folders/dir_macros.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/string_util.h"
 

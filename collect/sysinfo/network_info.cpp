@@ -1,14 +1,14 @@
 #include "collect/sysinfo/network_info.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <winsock2.h>
 
 #include <cstring>
 
 #include "collect/machine/client_base.h"
+#include "cross/util/config/user_identity.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/user_identity.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/system/os_version.h"
 
 namespace {

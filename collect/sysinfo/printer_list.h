@@ -1,7 +1,7 @@
 // The printers, one set per printer, each local or on the network.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <winspool.h>
 

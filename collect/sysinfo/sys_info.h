@@ -2,7 +2,7 @@
 // values, publishes them, walks them, and saves them to and loads them from named sections.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>

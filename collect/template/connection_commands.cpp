@@ -2,7 +2,7 @@
 // a connection in time.
 #include "collect/template/connection_commands.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <winsock2.h>
 

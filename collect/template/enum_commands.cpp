@@ -6,8 +6,8 @@
 #include "collect/template/command_elements.h"
 #include "collect/template/file_paths.h"
 #include "collect/template/temp_parser.h"
-#include "cross/util/files/path.h"
 #include "cross/util/image/file_version.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/multibyte.h"
 

@@ -7,14 +7,14 @@
 #include "collect/template/command_elements.h"
 #include "collect/template/file_paths.h"
 #include "collect/template/temp_parser.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/config/product_dirs.h"
-#include "cross/util/files/path.h"
-#include "cross/util/keyvalue/table_file.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/folders/product_dirs.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"
-#include "cross/util/text/text_file.h"
 #include "cross/util/text/wildcard.h"
+#include "cross/util/textfiles/table_file.h"
+#include "cross/util/textfiles/text_file.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "collect/template/file_paths.h"
 
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/registry_names.h"
+#include "cross/util/config/registry_names.h"
+#include "cross/util/folders/product_dirs.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/system/system_path_map.h"
 #include "cross/util/text/multibyte.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/keyvalue/table_file.h"
 #include "cross/util/text/hex.h"
 #include "cross/util/text/multibyte.h"
+#include "cross/util/textfiles/table_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // subkey and value name, and a value's data as the text and CIM type of a property.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 #include <string_view>

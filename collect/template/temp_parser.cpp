@@ -2,7 +2,7 @@
 
 #include "collect/sources/script_host.h"
 #include "cross/util/archive/archive.h"
-#include "cross/util/files/path.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/multibyte.h"
 #include "report/issue_file_writer.h"
 

@@ -3,7 +3,7 @@
 // file, with the files that the template marked for upload packed beside it.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,12 +1,12 @@
 // "UncEnum": the content of a file at any location, with a header that tells where it came from.
 #include "collect/sysinfo/agent_version.h"
 #include "collect/template/temp_parser.h"
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
 #include "cross/util/image/version_info.h"
 #include "cross/util/location/unc_object.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"
-#include "cross/util/text/text_file.h"
+#include "cross/util/textfiles/text_file.h"
 #include "report/value_encoder.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include "collect/template/file_paths.h"
 #include "collect/template/registry_reading.h"
 #include "collect/template/temp_parser.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/files/path.h"
-#include "cross/util/keyvalue/kv_file.h"
-#include "cross/util/keyvalue/table_file.h"
+#include "cross/util/folders/dir_macros.h"
 #include "cross/util/net/network_cards.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"
 #include "cross/util/text/wildcard.h"
+#include "cross/util/textfiles/kv_file.h"
+#include "cross/util/textfiles/table_file.h"
 
 namespace {
 

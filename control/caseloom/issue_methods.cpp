@@ -1,15 +1,15 @@
 // The control's simple properties: the issue files, the current issue, the server and the data
 // directory, and where the data specification comes from.
 #include "control/caseloom/qx_caseloom.h"
-#include "cross/util/config/bootstrap.h"
 #include "cross/util/config/context.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/folders/product_dirs.h"
 #include "cross/util/location/url_user_info.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
+#include "cross/util/startup/bootstrap.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "control/command/command_answer.h"
 #include "control/command/command_processor.h"
-#include "cross/util/config/bootstrap.h"
+#include "cross/util/config/user_hive.h"
+#include "cross/util/config/user_identity.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/user_hive.h"
-#include "cross/util/system/user_identity.h"
+#include "cross/util/startup/bootstrap.h"
 #include "cross/util/text/command_line.h"
 #include "transport/http/http_transport.h"
 #include "transport/https/request_flags.h"

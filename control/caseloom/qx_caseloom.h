@@ -2,7 +2,7 @@
 // send issue reports. It checks, converts and delegates: the work is done by the classes beside it.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "control/caseloom/windowless_object.h"
 #include "control/command/cmd_target_impl.h"

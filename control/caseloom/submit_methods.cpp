@@ -4,9 +4,9 @@
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
 #include "cross/util/location/url_user_info.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 

@@ -2,7 +2,7 @@
 // deactivate it, and nothing more happens.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <ocidl.h>
 #include <oleidl.h>

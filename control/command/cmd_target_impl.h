@@ -2,7 +2,7 @@
 // run one at a time on a worker, which calls the control's own ExecuteCommand.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "control/command/command_thread.h"
 #include "resources/agent.h"

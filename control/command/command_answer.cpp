@@ -1,9 +1,9 @@
 #include "control/command/command_answer.h"
 
 #include "cross/util/archive/archive.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/text/text_file.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
+#include "cross/util/textfiles/text_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // stream.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objidl.h>
 

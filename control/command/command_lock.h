@@ -2,9 +2,9 @@
 // control's members.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 
 // Recursive, so that a command may call the control's own methods. A thread of a single-threaded
 // apartment goes on serving calls into its apartment while it waits, so a page that waits for a

@@ -4,9 +4,9 @@
 #include "control/command/agent_command.h"
 #include "control/command/command_answer.h"
 #include "cross/util/config/context.h"
-#include "cross/util/diagnostics/resource_strings.h"
+#include "cross/util/config/user_hive.h"
 #include "cross/util/files/guid_string.h"
-#include "cross/util/system/user_hive.h"
+#include "cross/util/text/resource_strings.h"
 #include "resources/string_ids.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // order of the steps and what each answers stand apart from it.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objidl.h>
 

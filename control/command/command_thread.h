@@ -2,15 +2,15 @@
 // control, in an apartment of its own, with the agent's interfaces marshalled to it.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objbase.h>
 
 #include <functional>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"
-#include "cross/util/system/handle.h"
 
 struct QueuedCommand {
   Bstr command;

@@ -1,5 +1,5 @@
 // The module's entry points: loading and unloading, the class object, and registration.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <winsock2.h>
 
@@ -8,17 +8,17 @@
 #include "collect/sources/registry_calls.h"
 #include "control/caseloom/qx_caseloom.h"
 #include "control/web/agent_registration.h"
+#include "cross/util/base/critical_section.h"
 #include "cross/util/com/boundary.h"
 #include "cross/util/com/class_factory.h"
 #include "cross/util/com/module_lock.h"
 #include "cross/util/com/registrar.h"
 #include "cross/util/com/type_library.h"
 #include "cross/util/com/worker_thread.h"
-#include "cross/util/config/start_up.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_calls.h"
 #include "cross/util/repair/repair_requests.h"
-#include "cross/util/system/critical_section.h"
+#include "cross/util/startup/start_up.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include "control/issue/spec_files.h"
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/folders/product_dirs.h"
+#include "cross/util/folders/temp_file.h"
 #include "cross/util/location/unc_object.h"
 #include "cross/util/location/url_user_info.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/xml/xml_tree.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
 #include "cross/util/text/qx_str.h"
 
 class SpecFiles {

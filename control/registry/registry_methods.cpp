@@ -4,9 +4,9 @@
 
 #include "collect/machine/client_base.h"
 #include "collect/sources/registry_calls.h"
-#include "cross/util/config/machine_id.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/folders/machine_id.h"
 #include "cross/util/repair/repair_requests.h"
 #include "cross/util/text/string_util.h"
 

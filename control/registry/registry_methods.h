@@ -2,11 +2,11 @@
 // the local agent. The roots are "HKLM" and "HKCU", spelt so.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 #include "cross/util/text/qx_str.h"
 
 // None, with IDS_ERR_INVALID_PARAMETER recorded, for any other root.

@@ -1,8 +1,8 @@
 #include "control/session/edit_session.h"
 
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path_lookup.h"
 #include "cross/util/net/host_names.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/text/string_util.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"

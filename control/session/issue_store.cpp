@@ -1,6 +1,6 @@
 #include "control/session/issue_store.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <chrono>
 
@@ -8,10 +8,10 @@
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
 #include "cross/util/files/replacement_file.h"
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "control/site_lock/url_check.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/out_of_memory.h"
-#include "cross/util/diagnostics/resource_strings.h"
+#include "cross/util/text/resource_strings.h"
 #include "resources/string_ids.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "control/site_lock/url_check.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/text/string_util.h"
 #include "cross/util/text/wildcard.h"

@@ -2,7 +2,7 @@
 // the machine allows may use it. The verdict is reached on the first call that asks and kept.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <ocidl.h>
 

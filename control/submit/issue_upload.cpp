@@ -7,9 +7,9 @@
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path.h"
 #include "cross/util/files/replacement_file.h"
 #include "cross/util/location/unc_object.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/string_util.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // posted to the server's location, with the method that the server took last time first.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
 #include "cross/util/keyvalue/kv_list.h"
 #include "cross/util/text/qx_str.h"
 

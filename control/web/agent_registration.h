@@ -1,7 +1,7 @@
 // The control's registration with the local support agent, as a command target.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <oaidl.h>
 

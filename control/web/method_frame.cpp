@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cross/util/diagnostics/error_info.h"
+#include "cross/util/com/error_info.h"
 
 bool ArgumentsFit(const Inputs& inputs) {
   return std::all_of(inputs.begin(), inputs.end(),

@@ -2,7 +2,7 @@
 // be, how they become multibyte text, and how the thread's pending errors become its result.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <oleauto.h>
 

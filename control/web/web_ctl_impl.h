@@ -2,7 +2,7 @@
 // switch, the error saved by an upload, and the frame through which every scripted method runs.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <oleauto.h>
 
@@ -12,10 +12,10 @@
 #include "control/web/method_frame.h"
 #include "cross/util/com/boundary.h"
 #include "cross/util/com/dispatch.h"
+#include "cross/util/com/error_info.h"
 #include "cross/util/com/variant.h"
-#include "cross/util/diagnostics/error_info.h"
-#include "cross/util/diagnostics/resource_strings.h"
 #include "cross/util/text/multibyte.h"
+#include "cross/util/text/resource_strings.h"
 #include "resources/qxmirel.h"
 
 // What a method learns of an upload: its status code and the server's response text.

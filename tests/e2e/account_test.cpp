@@ -2,11 +2,11 @@
 // account reach no other server, no trace line and no error text.
 #include <algorithm>
 
+#include "cross/util/base/bytes.h"
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
-#include "cross/util/system/bytes.h"
-#include "cross/util/system/user_identity.h"
+#include "cross/util/config/user_identity.h"
 #include "tests/e2e/registered_dll.h"
 #include "tests/e2e/submit_script.h"
 #include "tests/support/debug_output.h"

@@ -3,7 +3,7 @@
 // as the agent would.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/com/com_ptr.h"
 #include "cross/util/text/qx_str.h"

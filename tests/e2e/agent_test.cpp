@@ -4,7 +4,7 @@
 
 #include "cross/util/com/bstr.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/files/path_lookup.h"
+#include "cross/util/paths/path_lookup.h"
 #include "resources/qxmirel.h"
 #include "tests/e2e/agent_stand_in.h"
 #include "tests/e2e/registered_dll.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cross/util/archive/archive.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 #include "tests/e2e/registered_dll.h"

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"
-#include "cross/util/system/dynamic_library.h"
 #include "cross/util/text/qx_str.h"
 #include "resources/qxmirel.h"
 #include "tests/support/child_process.h"

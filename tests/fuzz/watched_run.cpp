@@ -7,8 +7,8 @@
 #include <exception>
 #include <memory>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/text/qx_str.h"
 #include "tests/fuzz/mutator.h"
 

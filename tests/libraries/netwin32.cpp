@@ -1,6 +1,6 @@
 // Plays the NetWare client for identity tests. The environment decides its answers: "NDS_NAME"
 // is the caller's distinguished name, and "NDS_FAIL" names the call that fails with 0x8861.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstring>
 

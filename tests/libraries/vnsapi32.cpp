@@ -1,6 +1,6 @@
 // Plays the VINES client for identity tests: the user is the environment's "VNS_NAME", and the
 // status is "VNS_STATUS", of which only the low 16 bits count.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // A child for command tests: "chatter EXIT_CODE TEXT [MILLISECONDS]" writes TEXT to its standard
 // output and "error: TEXT" to its standard error, waits, and exits with the code.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // A host of the DLL: "first_control DLL" loads it, then makes its first control, and tells after
 // each step whether WinInet is loaded, and at the end whether a language satellite's code ran.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objbase.h>
 

@@ -1,14 +1,14 @@
 // A host without a string table of its own: "out_of_memory_prompt MODULE" starts up as the DLL
 // does, for MODULE's strings, then runs the out-of-memory handler and prints the caption of the
 // box that it shows, which another thread answers with Retry.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdio>
 #include <string>
 #include <thread>
 
-#include "cross/util/config/start_up.h"
 #include "cross/util/diagnostics/out_of_memory.h"
+#include "cross/util/startup/start_up.h"
 
 namespace {
 

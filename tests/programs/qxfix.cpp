@@ -2,7 +2,7 @@
 // runtime split them and joined by "|", as one line to the file that QXFIX_LOG names; writes
 // "output" to its standard output; and writes the text of QXFIX_RESULT, if set, to its standard
 // error, which the client reads as its result file.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdio>
 #include <cstdlib>

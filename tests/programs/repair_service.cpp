@@ -19,7 +19,7 @@
 //
 // It sets the event "Global\repair_service_ready_NAME" once it listens, and ends when the event
 // "Global\repair_service_stop_NAME" is set.
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <openssl/aes.h>
 #include <openssl/md5.h>

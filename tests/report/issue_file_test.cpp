@@ -1,5 +1,5 @@
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_codes.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/text/string_util.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"

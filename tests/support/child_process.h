@@ -1,7 +1,7 @@
 // Runs another Windows program to its end, as a user's command line would.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "cross/util/system/critical_section.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/critical_section.h"
+#include "cross/util/base/handle.h"
 
 class DebugOutputCapture {
  public:

@@ -1,7 +1,7 @@
 // A collected tree of fixed facts, to stand for the machine's configuration.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <initializer_list>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "tests/support/http_server.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wincrypt.h>
 
 #include <sstream>
 
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 #include "tests/support/test.h"
 #include "tests/support/unix_command.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/text/qx_str.h"
 #include "tests/support/test_folder.h"
 

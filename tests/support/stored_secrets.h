@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 
 // `plain` enciphered with the agent's default key; hexadecimal digits of it make a stored secret.
 Bytes EncipherAsTheAgent(std::string_view plain);

@@ -1,7 +1,7 @@
 // What every test includes: GoogleTest, and the system's types in its messages.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

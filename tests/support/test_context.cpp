@@ -1,6 +1,6 @@
 #include "tests/support/test_context.h"
 
-#include "cross/util/config/dir_macros.h"
+#include "cross/util/folders/dir_macros.h"
 
 TestContext::TestContext(std::initializer_list<std::pair<const char*, QxStr>> values) {
   QwGetDirExpansionTable();

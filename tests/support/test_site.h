@@ -2,7 +2,7 @@
 // a user who answers the next message box.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <servprov.h>
 #include <urlmon.h>

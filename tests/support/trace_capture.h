@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "cross/util/base/critical_section.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/system/critical_section.h"
 
 class TraceCapture {
  public:

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "cross/util/config/settings.h"
-#include "cross/util/files/path.h"
 #include "cross/util/location/url_user_info.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/multibyte.h"
 #include "transport/credentials/stored_secret.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cross/util/system/bytes.h"
-#include "cross/util/system/critical_section.h"
+#include "cross/util/base/bytes.h"
+#include "cross/util/base/critical_section.h"
 #include "cross/util/text/qx_str.h"
 
 // The agent's section of the user's settings, whose subkey "Accounts" holds one binary value per

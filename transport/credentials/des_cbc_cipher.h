@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 
 inline constexpr std::size_t kDesBlockSize = 8;
 using DesBlock = std::array<std::uint8_t, kDesBlockSize>;

@@ -2,7 +2,7 @@
 // HttpSendRequestExA the requests go out through HttpSendRequestA.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wininet.h>
 

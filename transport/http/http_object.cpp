@@ -5,9 +5,9 @@
 
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path.h"
 #include "cross/util/location/url_user_info.h"
 #include "cross/util/net/host_names.h"
+#include "cross/util/paths/path.h"
 #include "transport/http/proxy_list.h"
 #include "transport/wininet/agent_sources.h"
 

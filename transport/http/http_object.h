@@ -3,7 +3,7 @@
 // a silent proxy call for.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wininet.h>
 
@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/location/remote_object.h"
-#include "cross/util/system/handle.h"
 #include "transport/http/http_calls.h"
 #include "transport/wininet/internet_conn.h"
 

@@ -5,8 +5,8 @@
 
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
+#include "cross/util/paths/path.h"
 #include "transport/http/http_object.h"
 #include "transport/winhttp/winhttp_helper.h"
 

@@ -1,6 +1,6 @@
 #include "transport/http/proxy_list.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wininet.h>
 

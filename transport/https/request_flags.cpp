@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "cross/util/system/critical_section.h"
+#include "cross/util/base/critical_section.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // its own thread be cached.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wininet.h>
 

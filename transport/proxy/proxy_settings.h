@@ -3,7 +3,7 @@
 // rest is read so that the record stays whole.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "cross/util/system/dynamic_library.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/dynamic_library.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/text/converted_text.h"
 
 namespace {

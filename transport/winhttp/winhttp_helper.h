@@ -3,7 +3,7 @@
 // header clashes with WinInet's, so none of its types show here.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string>
 

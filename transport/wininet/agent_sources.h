@@ -2,7 +2,7 @@
 // whether the machine is online. Each source is one call, so that a test can put its own in place.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 // connections to each server that it keeps for the thread that opened them.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wininet.h>
 
@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "cross/util/system/critical_section.h"
+#include "cross/util/base/critical_section.h"
 #include "cross/util/text/qx_str.h"
 #include "transport/wininet/agent_sources.h"
 

@@ -2,15 +2,15 @@
 // settings refuse the installed version; and the session entry points that every location shares.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <wininet.h>
 
 #include <optional>
 #include <string_view>
 
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/image/version_info.h"
-#include "cross/util/system/dynamic_library.h"
 #include "cross/util/text/qx_str.h"
 
 struct WinInetSessionCalls {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // only when it is whole, so a failure leaves a file already there as it was.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <fci.h>
 

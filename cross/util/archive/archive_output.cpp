@@ -1,8 +1,8 @@
 #include "cross/util/archive/archive_output.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
-#include "cross/util/files/path.h"
+#include "cross/util/paths/path.h"
 
 ArchiveOutput::ArchiveOutput(const QxStr& target, bool through_temporary) {
   if (through_temporary) {

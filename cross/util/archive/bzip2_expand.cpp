@@ -5,8 +5,8 @@
 
 #include "cross/util/archive/archive.h"
 #include "cross/util/archive/archive_output.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/handle.h"
 
 namespace {
 

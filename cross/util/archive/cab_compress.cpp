@@ -10,10 +10,10 @@
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/archive/cab_file_io.h"
 #include "cross/util/archive/cabinet_library.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/files/temp_file.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/folders/temp_file.h"
+#include "cross/util/paths/path_lookup.h"
 
 namespace {
 

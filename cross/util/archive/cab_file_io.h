@@ -2,7 +2,7 @@
 // low-level, handle-based file calls, whose flags the cabinet library speaks.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <fci.h>
 #include <fdi.h>

@@ -1,6 +1,6 @@
 #include "cross/util/archive/cabinet_library.h"
 
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 
 namespace {
 

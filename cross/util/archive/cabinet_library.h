@@ -3,7 +3,7 @@
 // folder at first use rather than imported, which would look for it beside the DLL first.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <fci.h>
 #include <fdi.h>

@@ -1,7 +1,7 @@
 // A recursive lock, for use with std::scoped_lock.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 class CriticalSection {
  public:

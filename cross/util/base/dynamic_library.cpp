@@ -1,4 +1,4 @@
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Binds a DLL's entry points at run time.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 
 class DynamicLibrary {
  public:

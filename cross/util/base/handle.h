@@ -1,7 +1,7 @@
 // Owning types for Win32 handles and memory.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdio>
 #include <type_traits>

@@ -1,13 +1,13 @@
 // A value of which every thread has its own.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "cross/util/system/critical_section.h"
+#include "cross/util/base/critical_section.h"
 
 // Stands in for thread_local, whose destructors would run at the end of a host's thread, when this
 // DLL may be gone. The values here live until the DLL unloads or their thread's id is reused.

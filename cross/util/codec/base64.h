@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 
 // Each operation reads one of the two buffers and fills the other; the results last until the
 // next operation.

@@ -1,6 +1,6 @@
 #include "cross/util/codec/md5.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <algorithm>
 #include <cstring>

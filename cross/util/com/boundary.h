@@ -1,7 +1,7 @@
 // The guard that keeps C++ exceptions inside the DLL.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <new>
 

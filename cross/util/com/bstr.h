@@ -1,13 +1,13 @@
 // An owning BSTR, and the conversions of text at the COM boundary.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <ole2.h>
 
 #include <string_view>
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/text/qx_str.h"
 
 using Bstr = UniqueResource<BSTR, SysFreeString>;

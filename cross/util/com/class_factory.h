@@ -1,7 +1,7 @@
 // The class object that COM asks for a new instance of one of our classes.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objbase.h>
 

@@ -1,7 +1,7 @@
 // The reference counting and identity of our COM objects, aggregated or not.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objbase.h>
 

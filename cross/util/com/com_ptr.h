@@ -1,7 +1,7 @@
 // An owning pointer to a COM interface.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objbase.h>
 

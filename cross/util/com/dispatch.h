@@ -1,7 +1,7 @@
 // IDispatch for a dual interface, answered from the module's type library.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <oaidl.h>
 

@@ -1,4 +1,4 @@
-#include "cross/util/diagnostics/error_info.h"
+#include "cross/util/com/error_info.h"
 
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"

@@ -1,7 +1,7 @@
 // The thread's error list as a script sees it: one text, COM error information and an HRESULT.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/keyvalue/stream.h"

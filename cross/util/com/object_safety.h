@@ -1,7 +1,7 @@
 // IObjectSafety, with the interface id that the toolchain's header leaves out.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objsafe.h>
 

@@ -24,7 +24,7 @@
 // it is written again, and Delete removes it on registration.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string_view>
 #include <utility>

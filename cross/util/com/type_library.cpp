@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "cross/util/base/critical_section.h"
 #include "cross/util/com/worker_thread.h"
-#include "cross/util/system/critical_section.h"
 
 namespace {
 

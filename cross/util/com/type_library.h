@@ -1,7 +1,7 @@
 // The type library that this module carries as its resource, for dispatch and registration.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <oaidl.h>
 

@@ -1,7 +1,7 @@
 // An owning VARIANT.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <ole2.h>
 

@@ -1,11 +1,11 @@
 // Threads that may outlive whoever started them.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <functional>
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 
 // The module that holds this code.
 HMODULE ThisModule();

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <utility>
 
-#include "cross/util/system/critical_section.h"
-#include "cross/util/system/sid.h"
-#include "cross/util/system/user_identity.h"
+#include "cross/util/base/critical_section.h"
+#include "cross/util/config/sid.h"
+#include "cross/util/config/user_identity.h"
 #include "cross/util/text/string_util.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // directories are. A thread that has none reads the context of the first thread that had one.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <map>
 #include <optional>

@@ -1,13 +1,13 @@
-#include "cross/util/system/network_user.h"
+#include "cross/util/config/network_user.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <mutex>
 
+#include "cross/util/base/critical_section.h"
+#include "cross/util/base/dynamic_library.h"
+#include "cross/util/config/user_identity.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/critical_section.h"
-#include "cross/util/system/dynamic_library.h"
-#include "cross/util/system/user_identity.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // An open registry key. Nothing here records errors: callers decide what a missing value means.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "cross/util/base/bytes.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/config/reg_view.h"
-#include "cross/util/system/bytes.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/text/qx_str.h"
 
 struct RegValue {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/converted_text.h"
 

@@ -2,7 +2,7 @@
 // "__%%REG_VIEW_64%%SOFTWARE\Maker". Results are Win32 codes.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cross/util/files/registry_names.h"
+#include "cross/util/config/registry_names.h"
 
 #include <array>
 

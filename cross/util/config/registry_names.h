@@ -2,7 +2,7 @@
 // entry that runs a command at the next logon.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "cross/util/config/settings.h"
 
 #include "cross/util/config/context.h"
-#include "cross/util/system/user_identity.h"
+#include "cross/util/config/user_identity.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {

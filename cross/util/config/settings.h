@@ -3,10 +3,10 @@
 // most callers take a missing setting as a reason to use their default.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
+#include "cross/util/base/bytes.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/system/bytes.h"
 #include "cross/util/text/qx_str.h"
 
 // The key path did not fit its buffer of 260 bytes.

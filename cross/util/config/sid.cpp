@@ -1,8 +1,8 @@
-#include "cross/util/system/sid.h"
+#include "cross/util/config/sid.h"
 
+#include "cross/util/config/user_identity.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/system/os_version.h"
-#include "cross/util/system/user_identity.h"
 
 std::optional<Bytes> QwGetAccountSid(const QxStr& account) {
   DWORD sid_size = 0;

@@ -1,12 +1,12 @@
 // Security identifiers of accounts, and their text form "S-1-...".
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 #include <string_view>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 #include "cross/util/text/qx_str.h"
 
 // Failures are reported.

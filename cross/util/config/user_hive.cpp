@@ -1,18 +1,18 @@
-#include "cross/util/system/user_hive.h"
+#include "cross/util/config/user_hive.h"
 
 #include <algorithm>
 #include <mutex>
 
+#include "cross/util/base/critical_section.h"
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
+#include "cross/util/config/sid.h"
+#include "cross/util/config/user_identity.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/system/critical_section.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/privilege.h"
-#include "cross/util/system/sid.h"
-#include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_set.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "cross/util/system/user_identity.h"
+#include "cross/util/config/user_identity.h"
 
 #include <vector>
 
+#include "cross/util/base/handle.h"
+#include "cross/util/config/network_user.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/system/handle.h"
-#include "cross/util/system/network_user.h"
 #include "cross/util/system/os_version.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the SYSTEM account.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstddef>
 #include <optional>

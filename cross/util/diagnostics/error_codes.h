@@ -1,7 +1,7 @@
 // The system's own error codes.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "resources/string_ids.h"
 

@@ -2,7 +2,7 @@
 
 #include <ranges>
 
-#include "cross/util/system/per_thread.h"
+#include "cross/util/base/per_thread.h"
 
 QxErrList& QxGetThreadErrors() {
   static PerThread<QxErrList> lists;

@@ -2,7 +2,7 @@
 // the method frame turns the list into an HRESULT.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <deque>
 #include <memory>

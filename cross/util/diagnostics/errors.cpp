@@ -4,10 +4,10 @@
 
 #include <mutex>
 
+#include "cross/util/base/critical_section.h"
+#include "cross/util/base/handle.h"
+#include "cross/util/base/scope_exit.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/system/critical_section.h"
-#include "cross/util/system/handle.h"
-#include "cross/util/system/scope_exit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that holds 200 records drops further reports. Reporting keeps the thread's last error.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <concepts>
 #include <source_location>

@@ -1,7 +1,7 @@
 // Diagnostic lines for the debugger, filtered by category and level.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdarg>
 

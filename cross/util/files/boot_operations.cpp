@@ -1,12 +1,12 @@
 #include "cross/util/files/boot_operations.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdio>
 
-#include "cross/util/files/path.h"
-#include "cross/util/files/registry_names.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
+#include "cross/util/config/registry_names.h"
+#include "cross/util/paths/path.h"
 
 namespace {
 

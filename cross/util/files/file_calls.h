@@ -4,7 +4,7 @@
 // can see what a walk would open without opening it.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/text/qx_str.h"
 

@@ -2,13 +2,13 @@
 
 #include <atomic>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/files/boot_operations.h"
 #include "cross/util/files/file_calls.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/system/system_path_map.h"
 
 namespace {

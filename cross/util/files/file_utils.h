@@ -3,7 +3,7 @@
 // asks the repair service. Also directory paths made and removed level by level, and trees.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string_view>
 

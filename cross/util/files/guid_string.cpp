@@ -1,6 +1,6 @@
 #include "cross/util/files/guid_string.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <objbase.h>
 

@@ -1,12 +1,12 @@
 #include "cross/util/files/replacement_file.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "cross/util/files/path.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/file_time.h"
 #include "cross/util/text/multibyte.h"
 

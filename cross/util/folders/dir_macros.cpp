@@ -1,4 +1,4 @@
-#include "cross/util/config/dir_macros.h"
+#include "cross/util/folders/dir_macros.h"
 
 #include <shlobj.h>
 
@@ -6,15 +6,15 @@
 #include <atomic>
 #include <mutex>
 
+#include "cross/util/base/critical_section.h"
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/files/temp_file.h"
-#include "cross/util/system/critical_section.h"
+#include "cross/util/config/user_identity.h"
+#include "cross/util/folders/temp_file.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"
-#include "cross/util/system/user_identity.h"
 #include "cross/util/text/string_util.h"
 
 namespace {

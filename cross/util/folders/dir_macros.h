@@ -2,7 +2,7 @@
 // and the two process-wide tables of their values: one by macro id, one for expanding texts.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <functional>
 #include <map>

@@ -1,11 +1,11 @@
-#include "cross/util/config/machine_id.h"
+#include "cross/util/folders/machine_id.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/dir_macros.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/files/guid_string.h"
+#include "cross/util/folders/dir_macros.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "cross/util/config/product_dirs.h"
+#include "cross/util/folders/product_dirs.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <sddl.h>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/config/context.h"
-#include "cross/util/config/dir_macros.h"
 #include "cross/util/config/settings.h"
+#include "cross/util/config/user_identity.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/system/handle.h"
-#include "cross/util/system/user_identity.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/text/multibyte.h"
 
 namespace {

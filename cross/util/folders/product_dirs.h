@@ -2,7 +2,7 @@
 // the context, or under the installation's "ProgramRoot".
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 #include <string_view>

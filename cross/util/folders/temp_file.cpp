@@ -1,13 +1,13 @@
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_lookup.h"
+#include "cross/util/folders/product_dirs.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/system/environment.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Recognising the kind of an executable from its headers, without loading it.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>

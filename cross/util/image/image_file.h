@@ -3,14 +3,14 @@
 // gives no data, where the same failure in a mapped view would end the process.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>
 #include <type_traits>
 
-#include "cross/util/system/bytes.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/bytes.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/text/qx_str.h"
 
 // The read, in one place, so that a test can make it fail as a failing disk would.

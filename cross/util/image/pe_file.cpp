@@ -1,11 +1,11 @@
-#include "cross/util/files/pe_file.h"
+#include "cross/util/image/pe_file.h"
 
 #include <algorithm>
 #include <array>
 
 #include "cross/util/config/settings.h"
-#include "cross/util/files/path.h"
 #include "cross/util/image/pe_image.h"
+#include "cross/util/paths/path.h"
 
 namespace {
 

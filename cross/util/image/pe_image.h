@@ -2,7 +2,7 @@
 // and the sections that place relative addresses in the file.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // a fixed number of levels, so an entry that points back up the tree can't make them loop.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // of its StringFileInfo, read without loading the image and without Windows' version library.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <memory>

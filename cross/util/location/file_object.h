@@ -1,8 +1,8 @@
 // The location of a local path, a UNC path or a "file:" location, on the Win32 file API.
 #pragma once
 
+#include "cross/util/base/handle.h"
 #include "cross/util/location/unc_object.h"
-#include "cross/util/system/handle.h"
 
 class QxFileObject : public QxLocalObject {
  public:

@@ -1,7 +1,7 @@
 #include "cross/util/location/remote_object.h"
 
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <map>
 #include <mutex>
 
+#include "cross/util/base/critical_section.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/files/path.h"
 #include "cross/util/location/file_object.h"
 #include "cross/util/location/url_user_info.h"
-#include "cross/util/system/critical_section.h"
+#include "cross/util/paths/path.h"
 
 namespace {
 

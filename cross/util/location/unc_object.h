@@ -2,7 +2,7 @@
 // an object of the class that its protocol prefix picks, behind one set of operations.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "cross/util/location/url_user_info.h"
 
-#include "cross/util/files/path.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/multibyte.h"
 
 QxStr QwWithoutUrlUserInfo(std::string_view location) {

@@ -1,16 +1,16 @@
 #include "cross/util/net/host_names.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <winsock2.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "cross/util/config/dir_macros.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/path.h"
+#include "cross/util/folders/dir_macros.h"
 #include "cross/util/location/url_user_info.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/string_util.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // can't say, whether NetBIOS knows an adapter with an address.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <span>
 

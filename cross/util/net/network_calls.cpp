@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "cross/util/system/critical_section.h"
+#include "cross/util/base/critical_section.h"
 
 namespace {
 

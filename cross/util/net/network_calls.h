@@ -3,11 +3,11 @@
 // test has a registry of its own.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <nb30.h>
 
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/system/os_version.h"
 
 // The TCP/IP stack's query entry of Windows 9x, exported by WSOCK32.DLL under no header's name.

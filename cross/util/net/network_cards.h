@@ -2,7 +2,7 @@
 // and its IPv4 address. Windows NT and Windows 9x keep them in different places.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/net/network_calls.h"
 #include "cross/util/text/qx_str.h"

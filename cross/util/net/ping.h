@@ -2,7 +2,7 @@
 // thread; objects on different threads share nothing.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <ipexport.h>
 #include <winsock2.h>
@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <span>
 
-#include "cross/util/system/bytes.h"
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/bytes.h"
+#include "cross/util/base/dynamic_library.h"
 
 inline constexpr std::size_t kMaxPingPayload = 8192;
 // Room for one reply carrying the largest payload, and for an ICMP error message.

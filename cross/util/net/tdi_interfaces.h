@@ -2,7 +2,7 @@
 // through WsControl, and the LAN test built on them.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <tdiinfo.h>
 
@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "cross/util/base/bytes.h"
 #include "cross/util/net/network_calls.h"
-#include "cross/util/system/bytes.h"
 #include "cross/util/text/qx_str.h"
 
 inline constexpr std::size_t kMaxTdiDescription = 127;

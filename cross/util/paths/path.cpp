@@ -1,4 +1,4 @@
-#include "cross/util/files/path.h"
+#include "cross/util/paths/path.h"
 
 #include <algorithm>
 #include <array>

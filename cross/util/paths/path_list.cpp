@@ -1,8 +1,8 @@
-#include "cross/util/files/path_list.h"
+#include "cross/util/paths/path_list.h"
 
 #include <algorithm>
 
-#include "cross/util/files/path.h"
+#include "cross/util/paths/path.h"
 
 bool QwPathIsUnder(std::string_view parent, std::string_view child) {
   const QxStr outer = QwPathAddBackslash(parent);

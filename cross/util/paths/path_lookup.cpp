@@ -1,13 +1,13 @@
-#include "cross/util/files/path_lookup.h"
+#include "cross/util/paths/path_lookup.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <array>
 #include <new>
 #include <vector>
 
-#include "cross/util/files/path.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
+#include "cross/util/paths/path.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that are refused before any look-up.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstddef>
 #include <optional>

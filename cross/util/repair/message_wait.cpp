@@ -1,7 +1,7 @@
 #include "cross/util/repair/message_wait.h"
 
-#include "cross/util/system/handle.h"
-#include "cross/util/system/scope_exit.h"
+#include "cross/util/base/handle.h"
+#include "cross/util/base/scope_exit.h"
 
 namespace {
 

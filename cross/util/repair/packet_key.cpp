@@ -1,17 +1,17 @@
 #include "cross/util/repair/packet_key.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "cross/util/base/critical_section.h"
+#include "cross/util/base/dynamic_library.h"
+#include "cross/util/base/scope_exit.h"
 #include "cross/util/codec/aes_cipher.h"
 #include "cross/util/config/settings.h"
 #include "cross/util/repair/repair_records.h"
-#include "cross/util/system/critical_section.h"
-#include "cross/util/system/dynamic_library.h"
-#include "cross/util/system/scope_exit.h"
 #include "cross/util/text/qx_str.h"
 
 namespace {

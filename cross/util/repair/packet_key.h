@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 
 inline constexpr std::size_t kPacketKeySize = 16;
 using QwPacketKey = std::array<std::uint8_t, kPacketKeySize>;

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "cross/util/base/critical_section.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/repair/packet_key.h"
 #include "cross/util/repair/repair_names.h"
-#include "cross/util/system/critical_section.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // and waits for the reply; nothing here records errors.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 
+#include "cross/util/base/bytes.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/repair/repair_records.h"
-#include "cross/util/system/bytes.h"
-#include "cross/util/system/handle.h"
 
 // The reply code of a request that the service carried out; any other code is a refusal.
 inline constexpr DWORD kRepairDone = 0;

@@ -2,7 +2,7 @@
 // job lives in the service from its start until it is released.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "cross/util/repair/repair_names.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/config/context.h"
 

@@ -7,14 +7,14 @@
 //   "StampPeriod" (REG_DWORD): the period in milliseconds; 60000 when missing or 0.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 
 enum class QwRepairCommand : DWORD {
   kCopyFile = 0,

@@ -3,12 +3,12 @@
 // missing or too long for their fields is refused before anything is sent.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <string_view>
 
+#include "cross/util/base/bytes.h"
 #include "cross/util/repair/repair_records.h"
-#include "cross/util/system/bytes.h"
 #include "cross/util/text/qx_str.h"
 
 // These fit the repair entries of the file calls as they stand.

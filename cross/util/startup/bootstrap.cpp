@@ -1,16 +1,16 @@
-#include "cross/util/config/bootstrap.h"
+#include "cross/util/startup/bootstrap.h"
 
 #include <utility>
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/config/product_dirs.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/config/settings.h"
-#include "cross/util/files/path.h"
-#include "cross/util/keyvalue/kv_file.h"
+#include "cross/util/config/user_identity.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/folders/product_dirs.h"
 #include "cross/util/keyvalue/macro.h"
-#include "cross/util/system/user_identity.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/textfiles/kv_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Builds a thread's context from the provider settings and the agent's configuration file.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "cross/util/config/start_up.h"
+#include "cross/util/startup/start_up.h"
 
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/out_of_memory.h"
-#include "cross/util/diagnostics/resource_strings.h"
+#include "cross/util/text/resource_strings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // masks and the language satellite, whose string table comes before the module's own.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/text/qx_str.h"

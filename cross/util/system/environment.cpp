@@ -1,6 +1,6 @@
 #include "cross/util/system/environment.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 std::optional<QxStr> QwReadEnvironment(const char* name, std::size_t limit) {
   // The size asked first counts the terminator; the variable may change in between, so the read

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/system/process_launch.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // thread's window messages keep flowing.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <mutex>
 #include <optional>
 
-#include "cross/util/system/critical_section.h"
+#include "cross/util/base/critical_section.h"
 #include "cross/util/system/run_flags.h"
 #include "cross/util/text/qx_str.h"
 

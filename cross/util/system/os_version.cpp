@@ -1,7 +1,7 @@
 #include "cross/util/system/os_version.h"
 
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/dynamic_library.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // apart from asking Windows, so that every version's branch can be tried from a table.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 enum class Platform { kOther, kWin9x, kNt };
 

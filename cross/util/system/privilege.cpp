@@ -1,7 +1,7 @@
 #include "cross/util/system/privilege.h"
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/system/os_version.h"
 
 bool QwEnablePrivilege(const char* privilege, bool enable, bool* was_enabled) {

@@ -1,7 +1,7 @@
 // Turning a privilege of the process's token on and off.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 // False, with the reason reported, when the token lacks the privilege or can't be changed.
 // `was_enabled`, when given, receives whether the privilege was on before.

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/system/dynamic_library.h"
 #include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/process_list.h"

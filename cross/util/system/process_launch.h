@@ -2,9 +2,9 @@
 // and the caller asks for it, otherwise with the caller's own token.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/system/run_flags.h"
 

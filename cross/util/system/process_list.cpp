@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "cross/util/base/dynamic_library.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/trace.h"
-#include "cross/util/system/dynamic_library.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/string_util.h"
 

@@ -1,7 +1,7 @@
 // The running processes, as texts of a name and a process id.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // How a command is run: the flags that its callers pass down to the creation of the process.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 inline constexpr DWORD kRunNoWait = 0x01;
 inline constexpr DWORD kRunMinimized = 0x02;

@@ -1,6 +1,6 @@
 #include "cross/util/system/system_path_map.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/system/environment.h"
 #include "cross/util/system/os_version.h"

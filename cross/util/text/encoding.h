@@ -1,7 +1,7 @@
 // The encodings of text files, and the names of the users' character sets.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // hexadecimal text form that stored records hold.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cross/util/system/bytes.h"
+#include "cross/util/base/bytes.h"
 #include "cross/util/text/qx_str.h"
 
 enum class HexCount { kWithout, kWith };

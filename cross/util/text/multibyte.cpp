@@ -1,6 +1,6 @@
 #include "cross/util/text/multibyte.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <array>
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "cross/util/diagnostics/resource_strings.h"
 #include "cross/util/text/converted_text.h"
+#include "cross/util/text/resource_strings.h"
 #include "cross/util/text/wildcard.h"
 
 namespace {

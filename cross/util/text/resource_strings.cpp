@@ -1,4 +1,4 @@
-#include "cross/util/diagnostics/resource_strings.h"
+#include "cross/util/text/resource_strings.h"
 
 #include <span>
 

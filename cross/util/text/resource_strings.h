@@ -1,7 +1,7 @@
 // The string table, searched through a list of modules so that a language satellite comes first.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/text/qx_str.h"
 

@@ -1,11 +1,11 @@
-#include "cross/util/diagnostics/error_file.h"
+#include "cross/util/textfiles/error_file.h"
 
 #include <optional>
 #include <string>
 
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/text/string_util.h"
-#include "cross/util/text/text_file.h"
+#include "cross/util/textfiles/text_file.h"
 
 namespace {
 

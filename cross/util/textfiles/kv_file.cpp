@@ -1,10 +1,10 @@
-#include "cross/util/keyvalue/kv_file.h"
+#include "cross/util/textfiles/kv_file.h"
 
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/temp_file.h"
-#include "cross/util/keyvalue/text_lines.h"
+#include "cross/util/folders/temp_file.h"
 #include "cross/util/location/unc_object.h"
+#include "cross/util/textfiles/text_lines.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "cross/util/keyvalue/table_file.h"
+#include "cross/util/textfiles/table_file.h"
 
 #include <cstdio>
 #include <ranges>
 
 #include "cross/util/config/context.h"
 #include "cross/util/files/replacement_file.h"
-#include "cross/util/keyvalue/text_lines.h"
 #include "cross/util/text/string_util.h"
+#include "cross/util/textfiles/text_lines.h"
 
 namespace {
 

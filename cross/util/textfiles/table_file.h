@@ -7,7 +7,7 @@
 
 #include "cross/util/keyvalue/kv_list.h"
 #include "cross/util/text/qx_str.h"
-#include "cross/util/text/text_file.h"
+#include "cross/util/textfiles/text_file.h"
 
 struct QxTableHeader {
   QxStr name;

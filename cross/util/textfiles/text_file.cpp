@@ -1,6 +1,6 @@
-#include "cross/util/text/text_file.h"
+#include "cross/util/textfiles/text_file.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,8 +11,8 @@
 
 #include "cross/util/config/context.h"
 #include "cross/util/files/file_utils.h"
-#include "cross/util/files/path_lookup.h"
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
+#include "cross/util/paths/path_lookup.h"
 #include "cross/util/text/converted_text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/text/encoding.h"
 #include "cross/util/text/qx_str.h"
 

@@ -1,4 +1,4 @@
-#include "cross/util/keyvalue/text_lines.h"
+#include "cross/util/textfiles/text_lines.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "cross/util/text/text_file.h"
+#include "cross/util/textfiles/text_file.h"
 
 // The next line with its line end, joined from the pieces in which a long one is read, so that it
 // is never taken for two lines.

@@ -1,6 +1,6 @@
 #include "cross/util/xml/xml_error.h"
 
-#include "cross/util/system/per_thread.h"
+#include "cross/util/base/per_thread.h"
 
 namespace {
 

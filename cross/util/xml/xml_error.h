@@ -1,7 +1,7 @@
 // The calling thread's XML error code: why the last load or edit of an XML tree failed.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include "cross/util/text/qx_str.h"
 

@@ -2,7 +2,7 @@
 // them is UTF-8. Outside this folder they are reached through the handles of xml_node.h.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/files/replacement_file.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/xml/xml_tree.h"
 #include "cross/util/xml/xml_writer.h"
 

@@ -1,6 +1,6 @@
 #include "cross/util/xml/xml_text.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "cross/util/xml/xml_tree.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/text/converted_text.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"

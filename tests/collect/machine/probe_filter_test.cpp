@@ -1,8 +1,8 @@
 #include "collect/machine/probe_filter.h"
 
 #include "collect/machine/machine.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/files/path.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/paths/path.h"
 #include "tests/collect/machine/machine_fixture.h"
 
 namespace {

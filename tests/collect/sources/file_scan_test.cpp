@@ -1,8 +1,8 @@
 #include "collect/sources/file_scan.h"
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_codes.h"
-#include "cross/util/files/path.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/paths/path.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/unix_command.h"

@@ -8,8 +8,8 @@
 
 #include "collect/template/command_table.h"
 #include "cross/util/com/com_ptr.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/files/path.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/paths/path.h"
 #include "cross/util/text/converted_text.h"
 #include "cross/util/text/multibyte.h"
 #include "tests/collect/template/template_run.h"

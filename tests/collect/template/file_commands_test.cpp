@@ -2,7 +2,7 @@
 #include <set>
 
 #include "collect/template/file_paths.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "tests/collect/template/template_run.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"

@@ -3,7 +3,7 @@
 #include "collect/sysinfo/device_checks.h"
 #include "collect/template/connection_commands.h"
 #include "collect/template/registry_reading.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "tests/collect/template/template_run.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test_context.h"

@@ -2,7 +2,7 @@
 #include "control/submit/issue_upload.h"
 #include "cross/util/archive/archive.h"
 #include "cross/util/com/class_factory.h"
-#include "cross/util/files/path.h"
+#include "cross/util/paths/path.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/http_server.h"
 #include "tests/support/report_fixture.h"

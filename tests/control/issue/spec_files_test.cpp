@@ -1,7 +1,7 @@
 #include "control/issue/spec_files.h"
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/system/handle.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"

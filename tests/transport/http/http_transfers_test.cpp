@@ -1,4 +1,4 @@
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <psapi.h>
 

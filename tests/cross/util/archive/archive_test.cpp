@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/handle.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"

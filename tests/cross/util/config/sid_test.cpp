@@ -1,7 +1,7 @@
-#include "cross/util/system/sid.h"
+#include "cross/util/config/sid.h"
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/handle.h"
 #include "tests/support/test.h"
 
 namespace {

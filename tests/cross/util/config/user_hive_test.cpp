@@ -1,8 +1,8 @@
-#include "cross/util/system/user_hive.h"
+#include "cross/util/config/user_hive.h"
 
 #include "cross/util/config/context.h"
+#include "cross/util/config/sid.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/sid.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"

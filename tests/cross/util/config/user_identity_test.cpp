@@ -1,8 +1,8 @@
-#include "cross/util/system/user_identity.h"
+#include "cross/util/config/user_identity.h"
 
+#include "cross/util/base/handle.h"
+#include "cross/util/config/network_user.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/handle.h"
-#include "cross/util/system/network_user.h"
 #include "cross/util/system/privilege.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"

@@ -2,9 +2,9 @@
 
 #include "cross/util/com/bstr.h"
 #include "cross/util/com/com_ptr.h"
+#include "cross/util/com/error_info.h"
 #include "cross/util/com/worker_thread.h"
-#include "cross/util/diagnostics/error_file.h"
-#include "cross/util/diagnostics/error_info.h"
+#include "cross/util/textfiles/error_file.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/trace_capture.h"

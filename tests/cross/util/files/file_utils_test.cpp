@@ -1,8 +1,8 @@
 #include "cross/util/files/file_utils.h"
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_codes.h"
 #include "cross/util/files/file_calls.h"
-#include "cross/util/system/handle.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 

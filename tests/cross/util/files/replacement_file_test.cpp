@@ -1,6 +1,6 @@
 #include "cross/util/files/replacement_file.h"
 
-#include "cross/util/system/handle.h"
+#include "cross/util/base/handle.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 

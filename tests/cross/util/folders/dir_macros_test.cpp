@@ -1,4 +1,4 @@
-#include "cross/util/config/dir_macros.h"
+#include "cross/util/folders/dir_macros.h"
 
 #include <map>
 

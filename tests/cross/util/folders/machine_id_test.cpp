@@ -1,6 +1,6 @@
-#include "cross/util/config/machine_id.h"
+#include "cross/util/folders/machine_id.h"
 
-#include "cross/util/config/dir_macros.h"
+#include "cross/util/folders/dir_macros.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_registry.h"

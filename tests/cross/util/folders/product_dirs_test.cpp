@@ -1,4 +1,4 @@
-#include "cross/util/config/product_dirs.h"
+#include "cross/util/folders/product_dirs.h"
 
 #include <sddl.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cross/util/config/dir_macros.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/files/file_calls.h"
-#include "cross/util/system/handle.h"
+#include "cross/util/folders/dir_macros.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"

@@ -1,4 +1,4 @@
-#include "cross/util/files/temp_file.h"
+#include "cross/util/folders/temp_file.h"
 
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"

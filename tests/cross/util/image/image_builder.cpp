@@ -1,6 +1,6 @@
 #include "tests/cross/util/image/image_builder.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <algorithm>
 

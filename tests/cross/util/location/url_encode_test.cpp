@@ -1,4 +1,4 @@
-#include "cross/util/text/url_encode.h"
+#include "cross/util/location/url_encode.h"
 
 #include "tests/support/test.h"
 

@@ -2,7 +2,7 @@
 // Windows 9x stack, behind a table of entry points like Windows' own.
 #pragma once
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <map>
 #include <string>

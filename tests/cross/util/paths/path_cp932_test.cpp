@@ -1,5 +1,5 @@
-#include "cross/util/files/path.h"
-#include "cross/util/files/path_list.h"
+#include "cross/util/paths/path.h"
+#include "cross/util/paths/path_list.h"
 #include "tests/support/test.h"
 
 namespace {

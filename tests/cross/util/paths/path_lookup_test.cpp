@@ -1,6 +1,6 @@
-#include "cross/util/files/path_lookup.h"
+#include "cross/util/paths/path_lookup.h"
 
-#include "cross/util/files/path.h"
+#include "cross/util/paths/path.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 

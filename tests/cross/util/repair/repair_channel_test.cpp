@@ -2,10 +2,10 @@
 
 #include <openssl/aes.h>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/repair/packet_key.h"
 #include "cross/util/repair/repair_names.h"
 #include "cross/util/repair/repair_requests.h"
-#include "cross/util/system/handle.h"
 #include "tests/support/stand_in_service.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"

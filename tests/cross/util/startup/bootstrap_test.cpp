@@ -1,10 +1,10 @@
-#include "cross/util/config/bootstrap.h"
+#include "cross/util/startup/bootstrap.h"
 
 #include <filesystem>
 
 #include "cross/util/config/context.h"
-#include "cross/util/config/dir_macros.h"
-#include "cross/util/config/product_dirs.h"
+#include "cross/util/folders/dir_macros.h"
+#include "cross/util/folders/product_dirs.h"
 #include "cross/util/text/converted_text.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"

@@ -1,6 +1,6 @@
-#include "cross/util/config/start_up.h"
+#include "cross/util/startup/start_up.h"
 
-#include "cross/util/diagnostics/resource_strings.h"
+#include "cross/util/text/resource_strings.h"
 #include "resources/string_ids.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
@@ -39,7 +39,7 @@ TEST(StartUp, TheSatelliteComesBeforeTheModule) {
 
   // The section's default value serves every module; the program's own name comes first.
   SetRegString(HKEY_LOCAL_MACHINE, section, "", "no such satellite.dll");
-  SetRegString(HKEY_LOCAL_MACHINE, section, "config_test.exe", BuildPath("tests\\satellite.dll"));
+  SetRegString(HKEY_LOCAL_MACHINE, section, "startup_test.exe", BuildPath("tests\\satellite.dll"));
   EXPECT_NE(QwLoadSatelliteDll(program), nullptr);
   // Mapped for its strings only: none of its code ran.
   EXPECT_EQ(GetEnvironmentVariableA("QX_SATELLITE_RAN", nullptr, 0), 0u);
@@ -47,7 +47,7 @@ TEST(StartUp, TheSatelliteComesBeforeTheModule) {
   EXPECT_FALSE(QwLoadString(nullptr, IDS_ERR_FILE_NOT_FOUND).IsEmpty());
 
   // A satellite's own strings are read from the image mapped for them.
-  SetRegString(HKEY_LOCAL_MACHINE, section, "config_test.exe", BuildPath("qxmirel.dll"));
+  SetRegString(HKEY_LOCAL_MACHINE, section, "startup_test.exe", BuildPath("qxmirel.dll"));
   const HMODULE strings = QwLoadSatelliteDll(program);
   ASSERT_NE(strings, nullptr);
   EXPECT_EQ(QwLoadString(strings, IDS_MODULE_VERSION), "7.0.2835.0");

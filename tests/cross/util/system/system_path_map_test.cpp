@@ -1,10 +1,10 @@
 #include "cross/util/system/system_path_map.h"
 
-#include "cross/util/system/win32.h"
+#include "cross/util/base/win32.h"
 
 #include <shellapi.h>
 
-#include "cross/util/system/dynamic_library.h"
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/text/command_line.h"
 #include "cross/util/text/converted_text.h"
 #include "tests/support/test.h"

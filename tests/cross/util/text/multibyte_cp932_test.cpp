@@ -1,6 +1,6 @@
+#include "cross/util/location/url_encode.h"
 #include "cross/util/text/command_line.h"
-#include "cross/util/text/text_file.h"
-#include "cross/util/text/url_encode.h"
+#include "cross/util/textfiles/text_file.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 

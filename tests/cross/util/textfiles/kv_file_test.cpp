@@ -1,4 +1,4 @@
-#include "cross/util/keyvalue/kv_file.h"
+#include "cross/util/textfiles/kv_file.h"
 
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/error_list.h"

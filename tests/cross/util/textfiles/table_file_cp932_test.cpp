@@ -1,4 +1,4 @@
-#include "cross/util/keyvalue/table_file.h"
+#include "cross/util/textfiles/table_file.h"
 #include "tests/support/test.h"
 
 namespace {

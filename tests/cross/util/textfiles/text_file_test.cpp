@@ -1,4 +1,4 @@
-#include "cross/util/text/text_file.h"
+#include "cross/util/textfiles/text_file.h"
 
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"

@@ -2,8 +2,8 @@
 
 #include <thread>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_list.h"
-#include "cross/util/system/handle.h"
 #include "cross/util/xml/xml_error.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
