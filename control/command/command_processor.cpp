@@ -1,6 +1,5 @@
 #include "control/command/command_processor.h"
 
-#include "collect/template/temp_parser.h"
 #include "control/command/agent_command.h"
 #include "control/command/command_answer.h"
 #include "cross/util/config/context.h"
@@ -67,7 +66,6 @@ void CommandProcessor::AnswerExpandedIssue(const QxStr& issue_id, IStream& answe
   if (!path) return;
   if (host_.EnsureIssueXml(*path)) QxWriteFileToStream(answer, *path);
   host_.DeleteIssueFiles(file_name);
-  DeleteFileA(QxMarkedFilesCabinet(*path).c_str());
 }
 
 void CommandProcessor::AnswerIssueCabinet(const QxStr& issue_id, IStream& answer) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "collect/template/temp_parser.h"
 #include "cross/util/archive/archive.h"
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/diagnostics/errors.h"
@@ -93,6 +94,8 @@ bool IssueStore::DeleteIssueFiles(const QxStr& id) const {
   if (!path) return true;
   DeleteFileA(GetCabinetOf(*path).c_str());
   DeleteFileA(path->c_str());
+  // The machine's files that the template marked belong to the issue too.
+  DeleteFileA(QxMarkedFilesCabinet(*path).c_str());
   return true;
 }
 

@@ -37,7 +37,8 @@ class IssueStore {
   // Packs every pending file into its cabinet, and deletes the file once the cabinet is whole.
   void PackPendingIssues();
 
-  // The issue's cabinet and file, whichever are there.
+  // The issue's cabinet and file, and the cabinet of the files its template marked, whichever
+  // are there.
   bool DeleteIssueFiles(const QxStr& id) const;
 
   // Deletes what a control that was ended while it wrote a report left in the report's folder:

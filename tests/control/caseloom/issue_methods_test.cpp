@@ -76,6 +76,8 @@ TEST_F(IssueMethods, RemembersTheCurrentIssueOfItsOwnDirectory) {
   control_->SetDataDirectory(QxAnsiToBSTR(folder_.Path()).Get());
   WriteIssue("one");
   WriteIssue("two");
+  // The machine's files that the template marked go with their issue.
+  folder_.Write("one_files.cab", "MSCF");
   EXPECT_EQ(control_->SetCurrentIssue(MakeBstr(L"one").Get()), S_OK);
   EXPECT_EQ(Text(&IZkcCaseloomCtl::GetCurrentIssue), "one");
 
