@@ -58,8 +58,9 @@ STDMETHODIMP QxCaseloom::GetCurrentIssue(BSTR* issue_id) {
   return Call({}, issue_id, [&](const Args&) {
     const QxStr current = ReadCurrentIssue();
     const FileNameParts parts = QwSplitFileName(current);
-    // Only an issue of this control's own directory counts.
-    if (current.IsEmpty() || QxStr(parts.folder).CompareNoCase(issues_.GetIssueDirectory()) != 0 ||
+    // Only an issue of this control's own directory counts, under whatever spelling the agent
+    // stored it.
+    if (current.IsEmpty() || !QwIsSameFile(QxStr(parts.folder), issues_.GetIssueDirectory()) ||
         !issues_.EnsureIssueXml(current)) {
       return ReturnText(issue_id, "");
     }

@@ -98,6 +98,7 @@ TEST_F(IssueMethods, RemembersTheCurrentIssueOfItsOwnDirectory) {
   // The agent may have stored the current issue under another spelling of its path.
   WriteIssue("three");
   QwSetUserSettingsString("Qor Agent", "currentIssue", QwPathToSlashes(folder_.Path("THREE.xml")));
+  EXPECT_EQ(Text(&IZkcCaseloomCtl::GetCurrentIssue), "THREE");
   EXPECT_EQ(control_->DeleteXMLIssueId(MakeBstr(L"three").Get()), S_OK);
   QxStr current = "unread";
   QwGetUserSettingsString("Qor Agent", "currentIssue", current);
