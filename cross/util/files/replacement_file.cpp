@@ -46,6 +46,9 @@ void DeleteKeepingLastError(const QxStr& path) {
   SetLastError(last_error);
 }
 
+// FILETIME counts 100-nanosecond steps.
+using FileTimeTicks = std::chrono::duration<std::uint64_t, std::ratio<1, 10'000'000>>;
+
 }  // namespace
 
 ReplacementFile::ReplacementFile(const QxStr& target, const char* prefix) : target_(target) {
@@ -96,11 +99,7 @@ std::vector<QxStr> QwFindStaleTempFiles(const QxStr& folder, const char* prefix,
   QxFileTime now_time;
   now_time.SetNow();
   const std::uint64_t now = now_time.ToInt64();
-  // FILETIME counts 100-nanosecond steps.
-  const std::uint64_t min_ticks =
-      std::chrono::duration_cast<std::chrono::duration<std::uint64_t, std::ratio<1, 10'000'000>>>(
-          min_age)
-          .count();
+  const std::uint64_t min_ticks = std::chrono::duration_cast<FileTimeTicks>(min_age).count();
   do {
     if (!IsPrivateName(found.cFileName, prefix)) continue;
     const std::uint64_t touched =
