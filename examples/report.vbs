@@ -5,11 +5,11 @@ control.SetCurrentServer WScript.Arguments(0) : Check "set the server"
 control.SetDataSpecFile WScript.Arguments(1) : Check "set the template"
 id = control.NewIssue("The printer does not print") : Check "make the report"
 control.StartXMLIO control.GetIssueFile(id) : Check "open the report"
-control.UpdateXMLFile "Notes", "User", "Text", "It stopped after the update", "" : Check "add a note"
-control.EndXMLIO : Check "save the note"
+control.UpdateXMLFile "Notes", "User", "Text", "It stopped after the update", ""
+control.EndXMLIO : Check "add the note"
 sent = control.SubmitIssue(id, "Kl_Machine,Notes") : Check "send the report"
 WScript.Echo "Sent " & id & ": " & sent & ", the server answered " & control.GetLastError()
 
-Sub Check(doing)
-  If Err.Number <> 0 Then WScript.Echo "Failed to " & doing & ": " & Err.Description : WScript.Quit 1
+Sub Check(step)
+  If Err.Number <> 0 Then WScript.Echo "Failed to " & step & ": " & Err.Description : WScript.Quit 1
 End Sub
