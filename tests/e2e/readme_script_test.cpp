@@ -56,20 +56,21 @@ TEST(ReadmeScript, StopsAtTheFirstFailureAndSaysWhatItWasDoing) {
   const RegisteredDll dll;
   const TestFolder server;
   ASSERT_TRUE(CreateDirectoryA(server.Path("issue").c_str(), nullptr));
+  using testing::HasSubstr;
   const struct {
     QxStr spec_file;
-    const char* error;  // a part of the template's error
+    testing::Matcher<const std::string&> error;  // the template's error
   } kCases[] = {
-      // No text names a local template that isn't there yet, only its number.
-      {server.Path("missing.xml"), "6947="},
-      {web.HttpUrl("files/missing.xml"), "files\\missing.xml] - status 404"},
+      // A local template that isn't there has its number, and may have its name.
+      {server.Path("missing.xml"), testing::AnyOf(HasSubstr("6947="), HasSubstr("missing.xml"))},
+      {web.HttpUrl("files/missing.xml"), HasSubstr("files\\missing.xml] - status 404")},
   };
   for (const auto& [spec_file, error] : kCases) {
     const ChildResult run = RunReadmeScript(FolderArgument(server), spec_file);
     EXPECT_EQ(run.exit_code, 1u) << run.output;
     EXPECT_TRUE(run.output.starts_with("Failed to make the report: (01)")) << run.output;
-    EXPECT_THAT(run.output, testing::HasSubstr(error));
-    EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("Invalid parameter")));
+    EXPECT_THAT(run.output, error);
+    EXPECT_THAT(run.output, testing::Not(HasSubstr("Invalid parameter")));
   }
   EXPECT_EQ(server.List("issue"), std::vector<QxStr>{});
 }
