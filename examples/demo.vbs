@@ -10,7 +10,7 @@ On Error Resume Next
 
 Const kWithheld = "Kl_Browser"
 
-Dim control, id, path, sections, section, chosen, sent
+Dim control, id, path, sections, section, chosen, sent, answer
 Set control = WScript.CreateObject("VNTL.Caseloom")
 Check "create the control"
 
@@ -41,8 +41,10 @@ Next
 WScript.Echo "Withholding " & kWithheld & ", sending " & chosen
 sent = control.SubmitIssue(id, chosen)
 Check "send the report"
+' The server's answer lasts until the next method, so it is read first.
+answer = control.GetLastError()
 WScript.Echo "Sent to " & control.GetCurrentServer() & ": " & sent & _
-             " (the server answered " & control.GetLastError() & ")"
+             " (the server answered " & answer & ")"
 Check "read what the server answered"
 ' A report that was not sent ends the tour as a failure, whether or not an error came with it.
 If Not sent Then WScript.Quit 1

@@ -6,6 +6,7 @@
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/folders/dir_macros.h"
 #include "cross/util/folders/product_dirs.h"
+#include "cross/util/location/file_object.h"
 #include "cross/util/location/url_user_info.h"
 #include "cross/util/paths/path.h"
 #include "cross/util/paths/path_lookup.h"
@@ -128,9 +129,12 @@ STDMETHODIMP QxCaseloom::GetDataDirectory(BSTR* directory) {
 
 STDMETHODIMP QxCaseloom::SetDataDirectory(BSTR directory) {
   return Call({{directory, kMaxPathArgumentLength}}, [&](const Args& args) {
-    std::string_view text = args[0];
-    if (QwStrStartsWith(text, kFileScheme, Case::kIgnore)) text.remove_prefix(kFileScheme.size());
-    const QxStr path = QwPathToBackslashes(QwStrTrim(text));
+    QxStr location(QwStrTrim(args[0]));
+    if (QwStrStartsWith(location, kFileScheme, Case::kIgnore)) {
+      // Blanks after the scheme go too.
+      location = QxStr(kFileScheme) + QwStrTrim(location.View().substr(kFileScheme.size()));
+    }
+    const QxStr path = QxFileObject::PathOfLocation(location);
     issues_.SetDataDirectory(QwPathAddBackslash(QwExpandDirMacros(path).value_or(path)));
     return S_OK;
   });

@@ -82,6 +82,8 @@ QxStr QxFileObject::PathOfLocation(std::string_view location) {
   path.remove_prefix(kUrlAuthority.size());
   const std::size_t host_end = FindChar(path, '\\');
   const std::string_view host = path.substr(0, host_end);
+  // No host is named like a drive: "file://C:/a" is C:\a, written with a slash too few.
+  if (host.size() == 2 && StartsWithDrive(host)) return DecodeUrlPath(path);
   if (!host.empty() && !EqualsNoCase(host, kLocalHost)) {
     return QxStr(kUrlAuthority) + DecodeUrlPath(path);
   }

@@ -8,8 +8,8 @@ class QxFileObject : public QxLocalObject {
  public:
   explicit QxFileObject(const QxStr& location);
 
-  // The path that a location names: "file:C:\a", "file:///C:/a" and "C:\a" all name C:\a, and
-  // "file://server/share/a" names \\server\share\a.
+  // The path that a location names: "file:C:\a", "file:///C:/a", "file://C:/a" and "C:\a" all
+  // name C:\a, and "file://server/share/a" names \\server\share\a.
   static QxStr PathOfLocation(std::string_view location);
   const QxStr& GetPath() const { return path_; }
 

@@ -49,11 +49,24 @@ class IssueMethods : public testing::Test {
 
 TEST_F(IssueMethods, TakesTheDataDirectoryAsAPathOrFileUrl) {
   EXPECT_EQ(Text(&IZkcCaseloomCtl::GetDataDirectory), "");
-  const QxStr url = "FILE:// " + folder_.Path().Replace('\\', '/') + "  ";
-  EXPECT_EQ(control_->SetDataDirectory(QxAnsiToBSTR(url).Get()), S_OK);
-  EXPECT_EQ(Text(&IZkcCaseloomCtl::GetDataDirectory), folder_.Path());
-  EXPECT_EQ(control_->SetDataDirectory(QxAnsiToBSTR(folder_.Path()).Get()), S_OK);
-  EXPECT_EQ(Text(&IZkcCaseloomCtl::GetDataDirectory), folder_.Path());
+  const QxStr folder = folder_.Path();
+  const QxStr slashed = QxStr(folder).Replace('\\', '/');
+  const struct {
+    QxStr given;
+    QxStr directory;
+  } kCases[] = {
+      {"FILE:// " + slashed + "  ", folder},
+      {"file:///" + slashed, folder},
+      {"file://" + slashed, folder},
+      {"file:///C:/x/", "C:\\x\\"},
+      {"file:///C:/My%20Files", "C:\\My Files\\"},
+      {"file://server/share/x", "\\\\server\\share\\x\\"},
+      {folder, folder},
+  };
+  for (const auto& [given, directory] : kCases) {
+    EXPECT_EQ(control_->SetDataDirectory(QxAnsiToBSTR(given).Get()), S_OK);
+    EXPECT_EQ(Text(&IZkcCaseloomCtl::GetDataDirectory), directory) << given.c_str();
+  }
 }
 
 TEST_F(IssueMethods, FindsIssueFilesOfNamesOnly) {

@@ -1,9 +1,11 @@
 #include "cross/util/config/user_identity.h"
 
 #include "cross/util/base/handle.h"
+#include "cross/util/base/scope_exit.h"
 #include "cross/util/config/network_user.h"
 #include "cross/util/diagnostics/error_list.h"
 #include "cross/util/system/privilege.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_folder.h"
@@ -61,33 +63,15 @@ QxStr SystemFolder() {
   return folder + '\\';
 }
 
-// The network clients are the stand-ins of the test, which the environment steers. Found in the
-// current folder they are never loaded, and from the system folder they are; they stay there for
-// the rest of this Windows installation's short life, since a loaded library can't be deleted.
-TEST(UserIdentity, AsksTheNetworkClientsInTheSystemFolderOnly) {
+constexpr const char* kNetworkClients[] = {"netwin32.dll", "vnsapi32.dll"};
+// Set for the child process that loads the network clients from the system folder.
+constexpr char kClientsPlanted[] = "QXMIREL_NETWORK_CLIENTS_PLANTED";
+
+// The network clients are the stand-ins of the test, which the environment steers.
+void ExpectTheClientsOfTheSystemFolder() {
   const TestContext context({{"ProviderId", kDefaultProviderId}});
   const TestRegistry registry;
   QxClearErrors();
-  constexpr const char* kClients[] = {"netwin32.dll", "vnsapi32.dll"};
-  const TestFolder planted;
-  for (const char* client : kClients) {
-    ASSERT_EQ(GetModuleHandleA(client), nullptr) << client;
-    ASSERT_TRUE(CopyFileA(BuildPath(QxStr("tests\\") + client).c_str(),
-                          planted.Path(client).c_str(), FALSE));
-  }
-  char current[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, current);
-  ASSERT_TRUE(SetCurrentDirectoryA(planted.Path().c_str()));
-  SetEnvironmentVariableA("NDS_NAME", "CN=jdoe");
-  SetEnvironmentVariableA("VNS_NAME", "jdoe");
-  EXPECT_EQ(QwGetNdsUserName(260), std::nullopt);
-  EXPECT_EQ(QwGetVinesUserName(), std::nullopt);
-  SetCurrentDirectoryA(current);
-  for (const char* client : kClients) {
-    EXPECT_EQ(GetModuleHandleA(client), nullptr) << client;
-    ASSERT_TRUE(CopyFileA(planted.Path(client).c_str(), (SystemFolder() + client).c_str(), FALSE));
-  }
-
   SetRegDword(HKEY_LOCAL_MACHINE, kGeneralSettings, "UserIdType", 1);
   SetEnvironmentVariableA("NDS_NAME", "CN=jdoe.OU=sales");
   QxStr name;
@@ -117,6 +101,52 @@ TEST(UserIdentity, AsksTheNetworkClientsInTheSystemFolderOnly) {
   EXPECT_TRUE(QwGetUserName(name));
   EXPECT_EQ(name, QwGetSystemAccountName());
   EXPECT_THAT(TakeErrorCodes(), testing::IsEmpty());
+}
+
+// Found in the current folder the clients are never loaded, and from the system folder they are.
+// A loaded library can't be deleted, so a child process loads them there, and once it has ended
+// the test removes them: the Windows installation stays as the test found it.
+TEST(UserIdentity, AsksTheNetworkClientsInTheSystemFolderOnly) {
+  if (GetEnvironmentVariableA(kClientsPlanted, nullptr, 0)) {
+    ExpectTheClientsOfTheSystemFolder();
+    return;
+  }
+  const TestFolder planted;
+  for (const char* client : kNetworkClients) {
+    ASSERT_EQ(GetModuleHandleA(client), nullptr) << client;
+    ASSERT_EQ(GetFileAttributesA((SystemFolder() + client).c_str()), INVALID_FILE_ATTRIBUTES)
+        << client << " is in the system folder already";
+    ASSERT_TRUE(CopyFileA(BuildPath(QxStr("tests\\") + client).c_str(),
+                          planted.Path(client).c_str(), FALSE));
+  }
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, current);
+  ASSERT_TRUE(SetCurrentDirectoryA(planted.Path().c_str()));
+  SetEnvironmentVariableA("NDS_NAME", "CN=jdoe");
+  SetEnvironmentVariableA("VNS_NAME", "jdoe");
+  EXPECT_EQ(QwGetNdsUserName(260), std::nullopt);
+  EXPECT_EQ(QwGetVinesUserName(), std::nullopt);
+  SetCurrentDirectoryA(current);
+
+  const ScopeExit remove([] {
+    for (const char* client : kNetworkClients) {
+      const QxStr path = SystemFolder() + client;
+      EXPECT_TRUE(DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) << client;
+    }
+  });
+  for (const char* client : kNetworkClients) {
+    EXPECT_EQ(GetModuleHandleA(client), nullptr) << client;
+    ASSERT_TRUE(CopyFileA(planted.Path(client).c_str(), (SystemFolder() + client).c_str(), FALSE));
+  }
+  char program[MAX_PATH];
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+  SetEnvironmentVariableA(kClientsPlanted, "1");
+  const ChildResult child = RunChild(QxStr::Format("\"%s\" --gtest_brief=1 --gtest_filter=%s.%s",
+                                                   program, test.test_suite_name(), test.name()));
+  SetEnvironmentVariableA(kClientsPlanted, nullptr);
+  EXPECT_EQ(child.exit_code, 0u) << child.output;
+  EXPECT_THAT(child.output, testing::HasSubstr("[  PASSED  ] 1 test."));
 }
 
 TEST(UserIdentity, KnowsTheProcesssAccount) {

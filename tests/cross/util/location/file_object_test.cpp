@@ -34,6 +34,7 @@ TEST(FileLocationPath, IsThePathThatTheLocationNames) {
       {"File:relative\\a 100%20.txt", "relative\\a 100%20.txt"},
       {"file:///C:/My%20Files/a.txt", "C:\\My Files\\a.txt"},
       {"FILE://localhost/c:/a.txt", "c:\\a.txt"},
+      {"file://C:/My%20Files/a.txt", "C:\\My Files\\a.txt"},
       {"file://server/share/a%2", "\\\\server\\share\\a%2"},
       {"file:///C:/a%00b", "C:\\a%00b"},
       {"file:///dir/a.txt", "\\dir\\a.txt"},
