@@ -36,8 +36,13 @@ std::vector<QxStr> Fields(std::string_view text) {
   return QwSplitQuoted(text, kFieldSeparators).value_or(std::vector<QxStr>{});
 }
 
+std::string_view Field(const std::vector<QxStr>& fields, std::size_t index) {
+  return index < fields.size() ? fields[index].View() : std::string_view();
+}
+
+// A number too large for a long is taken as the largest, not as what it wraps to.
 long NumberField(const std::vector<QxStr>& fields, std::size_t index) {
-  return index < fields.size() ? ParseLong(fields[index]) : 0;
+  return ParseLongSaturated(Field(fields, index));
 }
 
 // Belongs to the attempt: a worker that outlives its wait still has it to write to.
@@ -68,7 +73,8 @@ void QxTestConnectThread(ConnectAttempt& attempt) {
 
 }  // namespace
 
-DWORD QxCommandTimeout(long milliseconds, DWORD fallback) {
+DWORD QxCommandTimeout(std::string_view field, DWORD fallback) {
+  const long milliseconds = ParseLongSaturated(field);
   if (milliseconds <= 0) return fallback;
   return std::min(static_cast<DWORD>(milliseconds), kMaxTimeoutMs);
 }
@@ -82,7 +88,7 @@ bool CKlTempParser::EvalPingTest(std::string_view text, QxTemplateValue& value) 
   ping.SetTries(1);
   const long ttl = NumberField(fields, 2);
   ping.SetTtl(ttl != 0 && ttl <= kMaxTtl ? static_cast<std::uint8_t>(ttl) : kDefaultTtl);
-  ping.SetTimeout(QxCommandTimeout(NumberField(fields, 3), kDefaultPingTimeoutMs));
+  ping.SetTimeout(QxCommandTimeout(Field(fields, 3), kDefaultPingTimeoutMs));
   const long payload = NumberField(fields, 4);
   ping.SetPayloadSize(payload != 0 && payload <= kMaxPayload ? static_cast<std::uint16_t>(payload)
                                                              : kDefaultPayload);
@@ -99,14 +105,13 @@ bool CKlTempParser::EvalTestConnect(std::string_view text, QxTemplateValue& valu
   if (fields.size() < 2 || fields[1].IsEmpty()) return true;
 
   const long port = NumberField(fields, 2);
-  const long timeout = NumberField(fields, 3);
   auto attempt = std::make_shared<ConnectAttempt>();
   attempt->host = fields[1];
   attempt->port = port != 0 ? static_cast<std::uint16_t>(port) : kDefaultPort;
   const UniqueHandle worker = StartWorkerThread([attempt] { QxTestConnectThread(*attempt); });
   if (!worker) return true;
   // A late worker is left to end on its own; it holds the DLL and its attempt until then.
-  if (WaitForWorker(worker.Get(), QxCommandTimeout(timeout, kDefaultConnectTimeoutMs)) &&
+  if (WaitForWorker(worker.Get(), QxCommandTimeout(Field(fields, 3), kDefaultConnectTimeoutMs)) &&
       attempt->connected) {
     value.text = kAnswered;
   }

@@ -294,12 +294,21 @@ TEST_F(ConnectionCommands, ASlowConnectionIsAbandonedAtItsTimeOut) {
 
 TEST(CommandTimeout, IsTheDefaultForNoneAndBounded) {
   const struct {
-    long field;
+    const char* field;
     DWORD milliseconds;
-  } cases[] = {{0, 10000},   {-1, 10000},    {-5000, 10000},
-               {2000, 2000}, {60000, 60000}, {2147483647, 60000}};
+  } cases[] = {{"", 10000},
+               {"0", 10000},
+               {"-1", 10000},
+               {"-5000", 10000},
+               {"2000", 2000},
+               {"60000", 60000},
+               {"2147483647", 60000},
+               {"4294967297", 60000},
+               {"99999999999999999999", 60000},
+               {"-4294967297", 10000},
+               {" +1500ms", 1500}};
   for (const auto& entry : cases)
-    EXPECT_EQ(QxCommandTimeout(entry.field, 10000), entry.milliseconds);
+    EXPECT_EQ(QxCommandTimeout(entry.field, 10000), entry.milliseconds) << entry.field;
 }
 
 TEST_F(ConnectionCommands, PingTestTellsWhetherAHostAnswers) {
