@@ -52,7 +52,7 @@ std::optional<QxStr> AccessText(PSECURITY_DESCRIPTOR descriptor) {
 }
 
 std::optional<FolderSecurity> ReadFolderSecurity(const QxStr& folder) {
-  const UniqueHandle handle = OpenFolderItself(folder, READ_CONTROL);
+  const UniqueHandle handle = OpenFolderItself(folder, READ_CONTROL | FILE_READ_ATTRIBUTES);
   BY_HANDLE_FILE_INFORMATION information;
   if (!handle || !GetFileInformationByHandle(handle.Get(), &information) ||
       !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||

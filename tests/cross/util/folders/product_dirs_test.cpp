@@ -240,6 +240,12 @@ TEST_F(ProductDirs, OfTheSystemAccountThatExistAreTakenOnlyFromItsOwnOwners) {
   }
   QwFolderSecurityCalls() = windows;
   QxClearErrors();
+
+  // Windows' own answer names an owner, and none for what is no folder.
+  const std::optional<FolderSecurity> real = QwFolderSecurityCalls().read(folder_.Path());
+  ASSERT_TRUE(real);
+  EXPECT_TRUE(real->owner.View().starts_with("S-1-")) << real->owner.c_str();
+  EXPECT_FALSE(QwFolderSecurityCalls().read(folder_.Write("file.txt", "")));
 }
 
 }  // namespace
