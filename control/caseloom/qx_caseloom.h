@@ -136,7 +136,8 @@ class QxCaseloom final
   // The rule for every changing call, once it holds the control: refused while another call on
   // its thread still works, unless that call made it through `OwnCall`.
   bool IsBusy(const CommandLock::Hold& hold) {
-    return std::exchange(own_call_, false) ? false : hold.IsNested();
+    const bool own = std::exchange(own_call_, false);
+    return hold.IsNested() && !own;
   }
   static HRESULT RefuseAsBusy();
   // Lets the control's own code make the next changing call while its own method works.
