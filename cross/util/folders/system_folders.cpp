@@ -98,6 +98,19 @@ std::vector<QxStr> FoldersFrom(const QxStr& root, const QxStr& dir) {
   return folders;
 }
 
+// Whether a folder's list is the one wanted, and protected. Windows may add flags of its own, such
+// as "AI", when it writes a list.
+bool HasProtectedList(std::string_view found, std::string_view wanted) {
+  const std::size_t found_entries = found.find('(');
+  const std::size_t wanted_entries = wanted.find('(');
+  if (found_entries == std::string_view::npos || wanted_entries == std::string_view::npos) {
+    return found == wanted;
+  }
+  const std::string_view flags = found.substr(0, found_entries);
+  return flags.starts_with("D:") && flags.find('P') != std::string_view::npos &&
+         found.substr(found_entries) == wanted.substr(wanted_entries);
+}
+
 // The folder that holds `folder`, with its backslash; empty for a root.
 QxStr ParentOf(const QxStr& folder) {
   const std::string_view bare = folder.View().substr(0, folder.GetLength() - 1);
@@ -136,7 +149,7 @@ bool QwSecureSystemAccountDir(const QxStr& root, const QxStr& dir, bool create) 
                      security ? security->owner : QxStr(kUnknownOwner));
         return false;
       }
-      if (security->access != access && !calls.write_access(folder, descriptor)) {
+      if (!HasProtectedList(security->access, access) && !calls.write_access(folder, descriptor)) {
         QxRaiseLastError();
         return false;
       }

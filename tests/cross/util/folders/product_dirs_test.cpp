@@ -208,9 +208,10 @@ TEST_F(ProductDirs, OfTheSystemAccountThatExistAreTakenOnlyFromItsOwnOwners) {
     bool taken;
     std::vector<std::string> secured;
   } cases[] = {
-      {"S-1-5-18", "S-1-5-18", "D:AI(A;OICIID;FA;;;WD)", true, true, {"", "data\\"}},
+      // The same entries, but open to what the parent hands down.
+      {"S-1-5-18", "S-1-5-18", "D:AI" + kSystemOnly.substr(3), true, true, {"", "data\\"}},
       {"S-1-5-32-544", "S-1-5-18", kSystemOnly, false, true, {""}},
-      {"S-1-5-18", "S-1-5-18", kSystemOnly, true, true, {""}},
+      {"S-1-5-18", "S-1-5-18", "D:PAI" + kSystemOnly.substr(3), true, true, {""}},
       {kUser, "S-1-5-18", kSystemOnly, true, false, {}},
       {"S-1-5-18", kUser, kSystemOnly, false, false, {""}},
       {nullptr, "S-1-5-18", kSystemOnly, true, false, {}},
