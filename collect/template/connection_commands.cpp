@@ -36,16 +36,41 @@ std::vector<QxStr> Fields(std::string_view text) {
   return QwSplitQuoted(text, kFieldSeparators).value_or(std::vector<QxStr>{});
 }
 
-long NumberField(const std::vector<QxStr>& fields, std::size_t index) {
-  return index < fields.size() ? ParseLong(fields[index]) : 0;
+std::string_view Field(const std::vector<QxStr>& fields, std::size_t index) {
+  return index < fields.size() ? fields[index].View() : std::string_view();
 }
 
-// Belongs to the attempt: a worker that outlives its wait still has it to write to.
+// A number too large for a long is taken as the largest, not as what it wraps to.
+long NumberField(const std::vector<QxStr>& fields, std::size_t index) {
+  return ParseLongSaturated(Field(fields, index));
+}
+
+// These belong to the attempt: a worker that outlives its wait still has it to write to.
 struct ConnectAttempt {
   QxStr host;
   std::uint16_t port;
   std::atomic<bool> connected = false;
 };
+
+struct PingAttempt {
+  QxStr host;
+  std::uint8_t ttl;
+  DWORD timeout_ms;
+  std::uint16_t payload;
+  std::atomic<bool> answered = false;
+};
+
+void QxPingTestThread(PingAttempt& attempt) {
+  QxPing ping;
+  ping.SetTries(1);
+  ping.SetTtl(attempt.ttl);
+  ping.SetTimeout(attempt.timeout_ms);
+  ping.SetPayloadSize(attempt.payload);
+  // A ping that could not open fails its send.
+  ping.Open();
+  attempt.answered = ping.Send(attempt.host.c_str());
+  ping.Close();
+}
 
 void QxTestConnectThread(ConnectAttempt& attempt) {
   in_addr address;
@@ -68,7 +93,8 @@ void QxTestConnectThread(ConnectAttempt& attempt) {
 
 }  // namespace
 
-DWORD QxCommandTimeout(long milliseconds, DWORD fallback) {
+DWORD QxCommandTimeout(std::string_view field, DWORD fallback) {
+  const long milliseconds = ParseLongSaturated(field);
   if (milliseconds <= 0) return fallback;
   return std::min(static_cast<DWORD>(milliseconds), kMaxTimeoutMs);
 }
@@ -78,18 +104,21 @@ bool CKlTempParser::EvalPingTest(std::string_view text, QxTemplateValue& value) 
   const std::vector<QxStr> fields = Fields(text);
   if (fields.size() < 2 || fields[1].IsEmpty()) return true;
 
-  QxPing ping;
-  ping.SetTries(1);
+  auto attempt = std::make_shared<PingAttempt>();
+  attempt->host = fields[1];
   const long ttl = NumberField(fields, 2);
-  ping.SetTtl(ttl != 0 && ttl <= kMaxTtl ? static_cast<std::uint8_t>(ttl) : kDefaultTtl);
-  ping.SetTimeout(QxCommandTimeout(NumberField(fields, 3), kDefaultPingTimeoutMs));
+  attempt->ttl = ttl != 0 && ttl <= kMaxTtl ? static_cast<std::uint8_t>(ttl) : kDefaultTtl;
+  attempt->timeout_ms = QxCommandTimeout(Field(fields, 3), kDefaultPingTimeoutMs);
   const long payload = NumberField(fields, 4);
-  ping.SetPayloadSize(payload != 0 && payload <= kMaxPayload ? static_cast<std::uint16_t>(payload)
-                                                             : kDefaultPayload);
-  // A ping that could not open fails its send.
-  ping.Open();
-  if (ping.Send(fields[1].c_str())) value.text = kAnswered;
-  ping.Close();
+  attempt->payload = payload != 0 && payload <= kMaxPayload ? static_cast<std::uint16_t>(payload)
+                                                            : kDefaultPayload;
+  const UniqueHandle worker = StartWorkerThread([attempt] { QxPingTestThread(*attempt); });
+  if (!worker) return true;
+  // The echo waits as long as its time-out, and the name's look-up for no set time: the page's
+  // thread goes on with its messages meanwhile, and a late worker is left to end on its own.
+  if (WaitForWorker(worker.Get(), attempt->timeout_ms) && attempt->answered) {
+    value.text = kAnswered;
+  }
   return true;
 }
 
@@ -99,14 +128,13 @@ bool CKlTempParser::EvalTestConnect(std::string_view text, QxTemplateValue& valu
   if (fields.size() < 2 || fields[1].IsEmpty()) return true;
 
   const long port = NumberField(fields, 2);
-  const long timeout = NumberField(fields, 3);
   auto attempt = std::make_shared<ConnectAttempt>();
   attempt->host = fields[1];
   attempt->port = port != 0 ? static_cast<std::uint16_t>(port) : kDefaultPort;
   const UniqueHandle worker = StartWorkerThread([attempt] { QxTestConnectThread(*attempt); });
   if (!worker) return true;
   // A late worker is left to end on its own; it holds the DLL and its attempt until then.
-  if (WaitForWorker(worker.Get(), QxCommandTimeout(timeout, kDefaultConnectTimeoutMs)) &&
+  if (WaitForWorker(worker.Get(), QxCommandTimeout(Field(fields, 3), kDefaultConnectTimeoutMs)) &&
       attempt->connected) {
     value.text = kAnswered;
   }

@@ -3,6 +3,9 @@
 
 #include "cross/util/base/win32.h"
 
-// The template's number of milliseconds: `fallback` for 0 or a negative number, and never more
-// than a bound, so that no template can hold the page's thread for ever.
-DWORD QxCommandTimeout(long milliseconds, DWORD fallback);
+#include <string_view>
+
+// The template's field of milliseconds: `fallback` for none, 0 or a negative number, and never
+// more than a bound, however large the number written, so that no template can hold the page's
+// thread for ever.
+DWORD QxCommandTimeout(std::string_view field, DWORD fallback);

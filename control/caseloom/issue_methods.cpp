@@ -101,7 +101,7 @@ STDMETHODIMP QxCaseloom::GetCurrentServer(BSTR* server) {
 STDMETHODIMP QxCaseloom::SetCurrentServer(BSTR server) {
   if (!IsSiteAllowed()) return E_ACCESSDENIED;
   if (SysStringLen(server) == 0) return E_FAIL;
-  return Call({{server, kMaxPathArgumentLength}}, [&](const Args& args) {
+  return CallChanging({{server, kMaxPathArgumentLength}}, [&](const Args& args) {
     SwitchServer(QwPathAddBackslash(QwPathToBackslashes(args[0])));
     return S_OK;
   });
@@ -128,7 +128,7 @@ STDMETHODIMP QxCaseloom::GetDataDirectory(BSTR* directory) {
 }
 
 STDMETHODIMP QxCaseloom::SetDataDirectory(BSTR directory) {
-  return Call({{directory, kMaxPathArgumentLength}}, [&](const Args& args) {
+  return CallChanging({{directory, kMaxPathArgumentLength}}, [&](const Args& args) {
     QxStr location(QwStrTrim(args[0]));
     if (QwStrStartsWith(location, kFileScheme, Case::kIgnore)) {
       // Blanks after the scheme go too.
@@ -141,7 +141,7 @@ STDMETHODIMP QxCaseloom::SetDataDirectory(BSTR directory) {
 }
 
 STDMETHODIMP QxCaseloom::SetDataSpecFile(BSTR file_spec) {
-  return Call({{file_spec, kMaxSpecFileArgumentLength}}, [&](const Args& args) {
+  return CallChanging({{file_spec, kMaxSpecFileArgumentLength}}, [&](const Args& args) {
     spec_files_.SetTemplate(args[0]);
     spec_files_.Locate(current_server_);
     return S_OK;

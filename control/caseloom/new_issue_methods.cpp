@@ -15,7 +15,7 @@ constexpr char kIssueVersion[] = "1.0";
 }  // namespace
 
 STDMETHODIMP QxCaseloom::NewIssue(BSTR title, BSTR* issue_id) {
-  return Call({title}, issue_id, [&](const Args& args) {
+  return CallChanging({title}, issue_id, [&](const Args& args) {
     QxStr id;
     if (!CreateIssue(args[0], kQueuedForPosting, id, std::nullopt)) return E_FAIL;
     return ReturnText(issue_id, id);
@@ -23,7 +23,7 @@ STDMETHODIMP QxCaseloom::NewIssue(BSTR title, BSTR* issue_id) {
 }
 
 STDMETHODIMP QxCaseloom::NewIssueEx(BSTR title, BSTR issue_id) {
-  return Call({title, issue_id}, [&](const Args& args) {
+  return CallChanging({title, issue_id}, [&](const Args& args) {
     QxStr id = args[1];
     return CreateIssue(args[0], kQueuedForPosting, id, std::nullopt) ? S_OK : E_FAIL;
   });

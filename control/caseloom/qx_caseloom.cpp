@@ -5,6 +5,7 @@
 #include "cross/util/config/user_hive.h"
 #include "cross/util/config/user_identity.h"
 #include "cross/util/diagnostics/error_list.h"
+#include "cross/util/diagnostics/errors.h"
 #include "cross/util/startup/bootstrap.h"
 #include "cross/util/text/command_line.h"
 #include "transport/http/http_transport.h"
@@ -45,6 +46,32 @@ void* QxCaseloom::FindInterface(REFIID iid) {
                           ComInterface<IZkcCmdTarget>, ComInterface<IZkcCmdTargetEx>>(this, iid);
 }
 
+HRESULT QxCaseloom::RefuseAsBusy() {
+  QxRaiseMessage(IDS_CONTROL_BUSY);
+  return E_FAIL;
+}
+
+class QxCaseloom::OwnCall {
+ public:
+  explicit OwnCall(QxCaseloom& control) : control_(control) { control_.own_call_ = true; }
+  OwnCall(const OwnCall&) = delete;
+  OwnCall& operator=(const OwnCall&) = delete;
+  // The next changing call takes the mark; one that never came leaves none behind.
+  ~OwnCall() { control_.own_call_ = false; }
+
+ private:
+  QxCaseloom& control_;
+};
+
+STDMETHODIMP QxCaseloom::SetIdentity(BSTR identity) {
+  return GuardBoundary([&] {
+    const CommandLock::Hold hold(command_lock_);
+    // A refused page learns nothing of the control, not even that it is busy.
+    if (IsSiteAllowed() && IsBusy(hold)) return MakeResult(RefuseAsBusy(), false);
+    return ZkcWebCtlImpl::SetIdentity(identity);
+  });
+}
+
 bool QxCaseloom::OnSetIdentity(const QxStr& identity) {
   return ZkcInitContext(identity, {}, {}, true);
 }
@@ -78,9 +105,11 @@ class QxCaseloom::CommandSide final : public CommandHost {
   explicit CommandSide(QxCaseloom& control) : control_(control) {}
 
   void SetCurrentServer(const QxStr& server) override {
+    const OwnCall own(control_);
     control_.SetCurrentServer(QxAnsiToBSTR(server).Get());
   }
   void SetDataSpecFile(const QxStr& path) override {
+    const OwnCall own(control_);
     control_.SetDataSpecFile(QxAnsiToBSTR(path).Get());
   }
   bool CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxStr& id,
@@ -126,7 +155,7 @@ STDMETHODIMP QxCaseloom::ExecuteCommand(BSTR command, DWORD, DWORD, IUnknown* ou
     if (!answer) return E_OUTOFMEMORY;
     CommandSide side(*this);
     HRESULT ran = S_OK;
-    const HRESULT result = Call({command}, [&](const Args& args) {
+    const HRESULT result = CallChanging({command}, [&](const Args& args) {
       ran = CommandProcessor(side).Run(args[0], found, *answer.Get());
       return ran;
     });
@@ -153,7 +182,10 @@ bool QxCaseloom::EnsureIssueCab(const QxStr& cabinet) { return QxEnsureIssueCab(
 QxStr QxCaseloom::NewAndSubmitIssue(const QxStr& title) {
   // Without a new issue the id stays empty, and so does the current issue.
   Bstr id;
-  NewIssue(QxAnsiToBSTR(title).Get(), id.Put());
+  {
+    const OwnCall own(*this);
+    NewIssue(QxAnsiToBSTR(title).Get(), id.Put());
+  }
   VARIANT_BOOL sent = VARIANT_FALSE;
   SubmitIssue(id.Get(), nullptr, &sent);
   SetCurrentIssue(id.Get());

@@ -40,6 +40,8 @@ class QxCaseloom final
     const CommandLock::Hold hold(command_lock_);
     return ZkcWebCtlImpl::GetLastErrorMsg(message);
   }
+  // The identity sets up the calling thread's context, on which a running method relies.
+  STDMETHODIMP SetIdentity(BSTR identity) override;
 
   // IZkcCaseloomCtl, in the order of its dispatch ids.
   STDMETHODIMP NewIssue(BSTR title, BSTR* issue_id) override;
@@ -111,6 +113,35 @@ class QxCaseloom final
     const CommandLock::Hold hold(command_lock_);
     return ZkcWebCtlImpl::CallKeepingUpload(inputs, std::forward<Rest>(rest)...);
   }
+  // The frames of the methods that change what a method of the control may still be working
+  // with: its server, template or data folder, or the thread's context. Such a call that comes
+  // in on that method's own thread, through the messages that one of its waits handles, can't
+  // wait for it, and fails as busy.
+  template <class Work>
+  HRESULT CallChanging(const Inputs& inputs, Work&& work) {
+    const CommandLock::Hold hold(command_lock_);
+    return ZkcWebCtlImpl::Call(inputs, UnlessBusy(hold, work));
+  }
+  template <class Out, class Work>
+  HRESULT CallChanging(const Inputs& inputs, Out* out, Work&& work) {
+    const CommandLock::Hold hold(command_lock_);
+    return ZkcWebCtlImpl::Call(inputs, out, UnlessBusy(hold, work));
+  }
+  template <class Work>
+  auto UnlessBusy(const CommandLock::Hold& hold, Work& work) {
+    return [&work, busy = IsBusy(hold)](const Args& args) -> HRESULT {
+      return busy ? RefuseAsBusy() : work(args);
+    };
+  }
+  // The rule for every changing call, once it holds the control: refused while another call on
+  // its thread still works, unless that call made it through `OwnCall`.
+  bool IsBusy(const CommandLock::Hold& hold) {
+    const bool own = std::exchange(own_call_, false);
+    return hold.IsNested() && !own;
+  }
+  static HRESULT RefuseAsBusy();
+  // Lets the control's own code make the next changing call while its own method works.
+  class OwnCall;
 
   template <class Answer>
   HRESULT CallDisplay(const Inputs& inputs, BSTR* out, Answer&& answer);
@@ -140,6 +171,7 @@ class QxCaseloom final
                           const QxStr& data);
 
   CommandLock command_lock_;
+  bool own_call_ = false;
 
   QxStr current_server_;
   IssueStore issues_;

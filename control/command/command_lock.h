@@ -22,11 +22,18 @@ class CommandLock {
     Hold& operator=(const Hold&) = delete;
     ~Hold();
 
+    // Whether the thread held the lock already: a call into the control while another of its
+    // calls on this thread still works, made by the control's own code or dispatched by a wait.
+    bool IsNested() const { return nested_; }
+
    private:
     CommandLock& lock_;
+    bool nested_ = false;
   };
 
  private:
   // A mutex, since a message-pumping wait can wait on it and it counts its owner's entries.
   UniqueHandle mutex_;
+  // The holder's entries; only the holder changes it.
+  int depth_ = 0;
 };

@@ -140,13 +140,12 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
     return RunFrame(inputs, out != nullptr, work);
   }
   // The same for an upload, whose work saves what the server answered for the last-error methods.
-  // What an earlier upload saved is forgotten first: it is no answer to this one, which may fail
-  // before it sends anything.
+  // What an earlier upload saved is forgotten once the page may call: it is no answer to this
+  // one, which may fail before it sends anything.
   template <class Out, class Work>
   HRESULT CallKeepingUpload(const Inputs& inputs, Out* out, Work&& work) {
     if (out) *out = Out{};
-    saved_error_ = {};
-    return RunFrame(inputs, out != nullptr, work, SavedErrorAfter::kKept);
+    return RunFrame(inputs, out != nullptr, work, SavedErrorUse::kForgottenFirst);
   }
 
   // The result policy of the frame; `clear_saved_error` forgets what the last upload said.
@@ -163,17 +162,20 @@ class ZkcWebCtlImpl : public DispatchImpl<Interface> {
   }
 
  private:
-  enum class SavedErrorAfter { kCleared, kKept };
+  // When a method forgets what the last upload said: at its end, or before its own upload.
+  enum class SavedErrorUse { kClearedAfter, kForgottenFirst };
 
+  // A refused page changes nothing, the saved error included.
   template <class Work>
   HRESULT RunFrame(const Inputs& inputs, bool out_given, Work& work,
-                   SavedErrorAfter saved = SavedErrorAfter::kCleared) {
+                   SavedErrorUse saved = SavedErrorUse::kClearedAfter) {
     return GuardBoundary([&] {
       if (!IsSiteAllowed()) return E_ACCESSDENIED;
+      if (saved == SavedErrorUse::kForgottenFirst) saved_error_ = {};
       if (!out_given) return E_POINTER;
       if (!ArgumentsFit(inputs)) return MakeResult(E_FAIL, true);
       const HRESULT result = work(ConvertArguments(inputs));
-      return MakeResult(result, saved == SavedErrorAfter::kCleared);
+      return MakeResult(result, saved == SavedErrorUse::kClearedAfter);
     });
   }
 

@@ -92,10 +92,14 @@ TEST(BuiltModule, ShipsWithoutSymbolsAndKeepsThemBeside) {
 }
 
 // Windows maps its known DLLs from its own folder whatever the search order says; any other DLL
-// that the image imports would be looked for beside it first.
-TEST(ModuleImports, AreAllKnownDlls) {
+// that the image imports would be looked for beside it first. An entry point that an older Windows
+// lacks is bound at run time, never imported: the loader would refuse the whole DLL there.
+TEST(ModuleImports, AreAllKnownDllsAndNoLateEntryPoints) {
   const std::set<std::string> known = {"advapi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
                                        "oleaut32.dll", "shell32.dll",  "user32.dll", "ws2_32.dll"};
+  const std::set<std::string> late = {"GetNamedPipeServerProcessId", "RegDeleteKeyExW",
+                                      "WTSGetActiveConsoleSessionId", "GlobalMemoryStatusEx",
+                                      "GetDiskFreeSpaceExA"};
   const DynamicLibrary module = DynamicLibrary::Load(BuildPath("qxmirel.dll").c_str());
   ASSERT_TRUE(module);
   const auto* base = reinterpret_cast<const BYTE*>(module.Get());
@@ -105,13 +109,24 @@ TEST(ModuleImports, AreAllKnownDlls) {
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   ASSERT_NE(imports.VirtualAddress, 0u);
   std::set<std::string> named;
+  std::set<std::string> entry_points;
   for (auto* entry =
            reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        entry->Name != 0; ++entry) {
     named.insert(QxStr(reinterpret_cast<const char*>(base + entry->Name)).MakeLower().c_str());
+    const DWORD names = entry->OriginalFirstThunk ? entry->OriginalFirstThunk : entry->FirstThunk;
+    for (auto* thunk = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + names);
+         thunk->u1.AddressOfData != 0; ++thunk) {
+      if (IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal)) continue;
+      entry_points.insert(
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + thunk->u1.AddressOfData)->Name);
+    }
   }
   EXPECT_THAT(named, testing::IsSubsetOf(known));
   EXPECT_THAT(named, testing::Contains("kernel32.dll"));
+  EXPECT_THAT(entry_points, testing::Contains("CreateFileA"));
+  for (const std::string& name : late)
+    EXPECT_THAT(entry_points, testing::Not(testing::Contains(name)));
 }
 
 // A host that never made a context, as DllMain meets it, with a satellite for its language in

@@ -9,7 +9,8 @@ class DynamicLibrary {
  public:
   DynamicLibrary() = default;
 
-  // Loads one of Windows' own DLLs from the system directory, never from the host's current one.
+  // Loads one of Windows' own DLLs from the system directory, never from the host's current one,
+  // and the DLLs that it imports from there first.
   static DynamicLibrary LoadSystem(const char* name);
   // Loads another maker's DLL by its path, or by name along Windows' search order.
   static DynamicLibrary Load(const char* path);

@@ -2,14 +2,13 @@
 
 #include "cross/util/base/win32.h"
 
-#include <sddl.h>
-
 #include "cross/util/base/handle.h"
 #include "cross/util/config/context.h"
 #include "cross/util/config/settings.h"
 #include "cross/util/config/user_identity.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/folders/dir_macros.h"
+#include "cross/util/folders/system_folders.h"
 #include "cross/util/paths/path.h"
 #include "cross/util/paths/path_lookup.h"
 #include "cross/util/text/multibyte.h"
@@ -17,11 +16,6 @@
 namespace {
 
 constexpr char kProfilesFolder[] = "Vantrell\\Profiles\\";
-
-// Full control for SYSTEM and the Administrators and reading for the users, on the folder and all
-// that it will hold. Protected, so that nothing comes from the common application data folder,
-// where every user may create files: SYSTEM reads its configuration and templates from here.
-constexpr char kSystemFolderAccess[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
 
 struct Suffix {
   const char* name;
@@ -92,23 +86,16 @@ QxStr FindDir(std::string_view name) {
   return {};
 }
 
-// The user server's folders of the SYSTEM account, and the profile folders of SYSTEM itself.
-bool IsSystemAccountDir(std::string_view name) {
+// The first folder of the SYSTEM account's own on the way to `dir`: the SYSTEM account's user
+// server folder, or SYSTEM's profile folder. None for another account's folder.
+std::optional<QxStr> SystemAccountRoot(std::string_view name, const QxStr& dir) {
   if (FindSuffix(name, kUserServerDirs)) {
-    return QwIsSystemAccountUser(ZkcGetContextValue("UserName"));
+    if (!QwIsSystemAccountUser(ZkcGetContextValue("UserName"))) return std::nullopt;
+    return ZkcGetContextValue("DirUserServer");
   }
-  return EqualsNoCase(name, "DirSysLastRun");
-}
-
-bool CreateSystemAccountDir(const QxStr& dir) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kSystemFolderAccess, SDDL_REVISION_1,
-                                                            &descriptor, nullptr)) {
-    return false;
-  }
-  const UniqueLocal<void> owner(descriptor);
-  SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
-  return QwCreateDirectoryPath(dir, &security);
+  if (!EqualsNoCase(name, "DirSysLastRun")) return std::nullopt;
+  const QxStr old_profile = ZkcGetContextValue("DirSysProfile_Old");
+  return dir == old_profile ? old_profile : ZkcGetContextValue("DirSysProfile");
 }
 
 }  // namespace
@@ -131,6 +118,10 @@ bool QwGetDir(std::string_view name, QxStr& dir, bool create, std::size_t size) 
   dir = FindDir(name);
   if (dir.GetLength() >= size) dir.Empty();
   if (dir.IsEmpty()) return false;
-  if (!create) return true;
-  return IsSystemAccountDir(name) ? CreateSystemAccountDir(dir) : QwCreateDirectoryPath(dir);
+  if (const std::optional<QxStr> root = SystemAccountRoot(name, dir)) {
+    if (QwSecureSystemAccountDir(*root, dir, create)) return true;
+    dir.Empty();
+    return false;
+  }
+  return !create || QwCreateDirectoryPath(dir);
 }

@@ -18,6 +18,7 @@ std::optional<QxStr> QwGetProgramRoot();
 
 // False with an empty `dir` when the name gives no directory, or one of more than `size` - 1
 // characters, which is refused rather than cut. With `create`, the directory is made and the
-// result tells whether it exists. A folder made for the SYSTEM account gets an access list of its
-// own, since the one it would inherit there lets every user create files.
+// result tells whether it exists. A folder of the SYSTEM account's own gets an access list of
+// its own, since the one it would inherit there lets every user create files, and one that
+// another account owns is refused, with an empty `dir`, whether it is to be made or only found.
 bool QwGetDir(std::string_view name, QxStr& dir, bool create = false, std::size_t size = MAX_PATH);

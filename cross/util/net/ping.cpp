@@ -21,8 +21,8 @@ IcmpBinding BindIcmp() {
 
 }  // namespace
 
-const IcmpCalls& WindowsIcmpCalls() {
-  static const IcmpCalls calls = {BindIcmp, gethostbyname};
+IcmpCalls& QxIcmpCalls() {
+  static IcmpCalls calls = {BindIcmp, gethostbyname};
   return calls;
 }
 

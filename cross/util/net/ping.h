@@ -38,7 +38,8 @@ struct IcmpCalls {
   decltype(gethostbyname)* look_up_host = nullptr;
 };
 
-const IcmpCalls& WindowsIcmpCalls();
+// Process-wide: Windows' ICMP and resolver, unless a test answers for them.
+IcmpCalls& QxIcmpCalls();
 
 // The characters from the blank to "}" in turn, again and again.
 void FillPingPayload(std::span<std::uint8_t> payload);
@@ -51,7 +52,7 @@ class QxPing {
  public:
   enum Outcome { kNotResolved = 0, kFailed = 2, kNoAnswer = 3, kDone = 4 };
 
-  explicit QxPing(const IcmpCalls& calls = WindowsIcmpCalls());
+  explicit QxPing(const IcmpCalls& calls = QxIcmpCalls());
   QxPing(const QxPing&) = delete;
   QxPing& operator=(const QxPing&) = delete;
   ~QxPing();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cross/util/base/critical_section.h"
+#include "cross/util/base/dynamic_library.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/repair/packet_key.h"
 #include "cross/util/repair/repair_names.h"
@@ -29,6 +30,15 @@ bool MutexExists(const QxStr& name) {
   return static_cast<bool>(UniqueHandle(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())));
 }
 
+// Windows before Vista lacks it, and then no pipe's other end can be known.
+bool GetPipeServerProcess(HANDLE pipe, ULONG& process) {
+  using Function = decltype(GetNamedPipeServerProcessId);
+  // Kernel32 stays loaded for the process's life, so the address outlives this handle.
+  static Function* const get_server_process =
+      DynamicLibrary::LoadSystem("kernel32.dll").Find<Function>("GetNamedPipeServerProcessId");
+  return get_server_process && get_server_process(pipe, &process);
+}
+
 // Only the service's own end of the pipe: any process may create a pipe of that name, and
 // nothing has been written to it when it is refused.
 UniqueHandle OpenPipe(const QxStr& name, DWORD service_process) {
@@ -37,7 +47,7 @@ UniqueHandle OpenPipe(const QxStr& name, DWORD service_process) {
                                              OPEN_EXISTING, kPipeSecurity, nullptr));
     if (pipe) {
       ULONG server = 0;
-      if (!GetNamedPipeServerProcessId(pipe.Get(), &server) || server != service_process) {
+      if (!GetPipeServerProcess(pipe.Get(), server) || server != service_process) {
         return {};
       }
       DWORD mode = PIPE_READMODE_MESSAGE;

@@ -1,6 +1,7 @@
 #include "cross/util/text/string_util.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -58,13 +59,37 @@ bool QwStrReplace(QxStr& text, std::string_view find, std::string_view replaceme
   return true;
 }
 
-long ParseLong(std::string_view text) {
+namespace {
+
+struct ReadNumber {
+  bool negative = false;
+  std::string_view digits;
+};
+
+ReadNumber ReadSignAndDigits(std::string_view text) {
   text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
+  return {negative, text.substr(0, text.find_first_not_of("0123456789"))};
+}
+
+}  // namespace
+
+long ParseLong(std::string_view text) {
+  const ReadNumber number = ReadSignAndDigits(text);
   unsigned long value = 0;
-  for (const char digit : text.substr(0, text.find_first_not_of("0123456789"))) {
-    value = value * 10 + (digit - '0');
+  for (const char digit : number.digits) value = value * 10 + (digit - '0');
+  return static_cast<long>(number.negative ? 0 - value : value);
+}
+
+long ParseLongSaturated(std::string_view text) {
+  const ReadNumber number = ReadSignAndDigits(text);
+  // The magnitude of the range's negative end is one more than that of its positive end.
+  const unsigned long long bound =
+      number.negative ? 0ULL - std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+  unsigned long long value = 0;
+  for (const char digit : number.digits) {
+    value = std::min(value * 10 + (digit - '0'), bound);
   }
-  return static_cast<long>(negative ? 0 - value : value);
+  return number.negative ? static_cast<long>(0 - value) : static_cast<long>(value);
 }

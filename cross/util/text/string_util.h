@@ -31,3 +31,6 @@ bool QwStrReplace(QxStr& text, std::string_view find, std::string_view replaceme
 // Reads as atol does: white space, a sign, then digits up to the first other character; 0 when
 // there are none. The value wraps around at 32 bits, so an unsigned number survives a cast.
 long ParseLong(std::string_view text);
+// The same reading, but a number beyond the range of long gives the nearest end of that range, as
+// the C runtime's atol does: for a count or a time, where a wrapped number would be another one.
+long ParseLongSaturated(std::string_view text);

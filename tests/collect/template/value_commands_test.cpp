@@ -1,9 +1,12 @@
 #include <winsock2.h>
 
+#include <cstring>
+
 #include "collect/sysinfo/device_checks.h"
 #include "collect/template/connection_commands.h"
 #include "collect/template/registry_reading.h"
 #include "cross/util/base/handle.h"
+#include "cross/util/net/ping.h"
 #include "tests/collect/template/template_run.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test_context.h"
@@ -294,12 +297,58 @@ TEST_F(ConnectionCommands, ASlowConnectionIsAbandonedAtItsTimeOut) {
 
 TEST(CommandTimeout, IsTheDefaultForNoneAndBounded) {
   const struct {
-    long field;
+    const char* field;
     DWORD milliseconds;
-  } cases[] = {{0, 10000},   {-1, 10000},    {-5000, 10000},
-               {2000, 2000}, {60000, 60000}, {2147483647, 60000}};
+  } cases[] = {{"", 10000},
+               {"0", 10000},
+               {"-1", 10000},
+               {"-5000", 10000},
+               {"2000", 2000},
+               {"60000", 60000},
+               {"2147483647", 60000},
+               {"4294967297", 60000},
+               {"99999999999999999999", 60000},
+               {"-4294967297", 10000},
+               {" +1500ms", 1500}};
   for (const auto& entry : cases)
-    EXPECT_EQ(QxCommandTimeout(entry.field, 10000), entry.milliseconds);
+    EXPECT_EQ(QxCommandTimeout(entry.field, 10000), entry.milliseconds) << entry.field;
+}
+
+// A stand-in echo that is answered only once the page's thread has handled a message of its own.
+UniqueHandle page_handled_a_message;
+
+void CALLBACK AnswerTheEcho(HWND, UINT, UINT_PTR, DWORD) { SetEvent(page_handled_a_message.Get()); }
+
+DWORD WINAPI EchoAnsweredByThePage(HANDLE, IPAddr address, void*, WORD, IP_OPTION_INFORMATION*,
+                                   void* reply, DWORD, DWORD timeout) {
+  if (WaitForSingleObject(page_handled_a_message.Get(), timeout) != WAIT_OBJECT_0) return 0;
+  ICMP_ECHO_REPLY echo{};
+  echo.Address = address;
+  echo.Status = IP_SUCCESS;
+  std::memcpy(reply, &echo, sizeof echo);
+  return 1;
+}
+
+HANDLE WINAPI OpenStandInIcmp() { return reinterpret_cast<HANDLE>(1); }
+BOOL WINAPI CloseStandInIcmp(HANDLE) { return TRUE; }
+
+IcmpBinding BindEchoAnsweredByThePage() {
+  IcmpBinding binding;
+  binding.loaded = true;
+  binding.create_file = OpenStandInIcmp;
+  binding.send_echo = EchoAnsweredByThePage;
+  binding.close_handle = CloseStandInIcmp;
+  return binding;
+}
+
+TEST_F(ConnectionCommands, PingTestLetsThePagesThreadHandleItsMessagesMeanwhile) {
+  page_handled_a_message = UniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  const IcmpCalls windows =
+      std::exchange(QxIcmpCalls(), {BindEchoAnsweredByThePage, gethostbyname});
+  const UINT_PTR timer = SetTimer(nullptr, 0, 1, AnswerTheEcho);
+  EXPECT_EQ(Eval("PingTest|127.0.0.1|64|20000").text, "1");
+  KillTimer(nullptr, timer);
+  QxIcmpCalls() = windows;
 }
 
 TEST_F(ConnectionCommands, PingTestTellsWhetherAHostAnswers) {

@@ -35,7 +35,8 @@ TEST(MethodFrame, TurnsPendingErrorsIntoTheResult) {
   };
   for (const auto& c : cases) {
     QxClearErrors();
-    for (const DWORD code : c.pending) QxRaiseError(code);
+    // Each text's one argument, where it takes one.
+    for (const DWORD code : c.pending) QxRaiseError(code, "setup.exe");
     EXPECT_EQ(ZkcMakeResult(c.given, c.exceptions), c.expected) << c.pending.size();
     EXPECT_EQ(QxGetErrorCount(), c.left);
   }

@@ -25,6 +25,29 @@ TEST(StringUtil, NeverSearchesAReplacement) {
   EXPECT_EQ(text, "baanaaaanaa");
 }
 
+// A DWORD written as an unsigned number reads back through a cast; a count is held at the range's
+// ends.
+TEST(StringUtil, ReadsNumbersWrappedOrHeldAtTheRangesEnds) {
+  const struct {
+    const char* text;
+    long wrapped;
+    long saturated;
+  } cases[] = {
+      {" \t+42x", 42, 42},
+      {"-17", -17, -17},
+      {"abc", 0, 0},
+      {"4294967295", -1, 2147483647},
+      {"4294967297", 1, 2147483647},
+      {"-2147483648", -2147483647 - 1, -2147483647 - 1},
+      {"-4294967297", -1, -2147483647 - 1},
+      {"123456789012345678901234567890", 1312754386, 2147483647},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseLong(c.text), c.wrapped) << c.text;
+    EXPECT_EQ(ParseLongSaturated(c.text), c.saturated) << c.text;
+  }
+}
+
 TEST(StringUtil, ConvertsHex) {
   const Bytes bytes = {0x0A, 0xFF};
   EXPECT_EQ(QwHexToBytes("0aFF"), bytes);
