@@ -49,6 +49,9 @@ bool QxCaseloom::CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxS
   summary.postToQueue = post_to_queue;
   summary.issueEncoding = QxGetIssueEncoding();
   summary.issueVersion = kIssueVersion;
+  // Held while the template writes the file, so that no other control packs it away meanwhile.
+  const std::optional<ReportClaim> claim = ReportClaim::Take(*path);
+  if (!claim) return false;
   if (!QxRunIssueTemplate(spec_files_.GetLocalTemplate(), machine, *path, summary)) return false;
   id = issue_id;
   issues_.AddPending(*path);

@@ -1,6 +1,7 @@
 // Sending a report to the support server, with only the sections that the user chose.
 #include "control/caseloom/qx_caseloom.h"
 #include "control/submit/issue_upload.h"
+#include "cross/util/archive/archive.h"
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
@@ -77,7 +78,11 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
   }
   const std::optional<QxStr> path = issues_.GetIssueXmlPath(id);
   if (!path) return false;
-  if (!issues_.EnsureIssueXml(*path)) {
+  // Held until the copy is made, so that no other control packs the report away meanwhile.
+  const std::optional<ReportClaim> claim = ReportClaim::Take(*path);
+  if (!claim) return false;
+  const QxStr cabinet = IssueStore::GetCabinetOf(*path);
+  if (!QxFileExists(*path) && !QxFileExists(cabinet)) {
     QxRaiseMessage(IDS_ERR_FILE_NOT_FOUND, id);
     return false;
   }
@@ -89,7 +94,12 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
   const ScratchFolder scratch;
   const QxStr copy =
       scratch.GetPath() + path->Slice(QwSplitFileName(*path).folder.size(), path->GetLength());
-  if (scratch.GetPath().IsEmpty() || !QwCopyFile(*path, copy)) {
+  // A report kept as its cabinet is unpacked straight into the copy: nothing is left beside the
+  // cabinet for this control to pack again.
+  const bool copied =
+      !scratch.GetPath().IsEmpty() &&
+      (QxFileExists(*path) ? QwCopyFile(*path, copy) : QxArchiveExpand(cabinet, copy, false) != 0);
+  if (!copied) {
     QxRaiseError(kErrCopyFile, *path, copy);
     return false;
   }
