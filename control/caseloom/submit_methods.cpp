@@ -50,6 +50,13 @@ STDMETHODIMP QxCaseloom::SubmitIssueEx(BSTR issue_file_path, BSTR target_url,
   return CallKeepingUpload(
       {{issue_file_path, kMaxPathArgumentLength}, {target_url, kMaxPathArgumentLength}}, success,
       [&](const Args& args) {
+        // The open session's own file goes with the changes that the page has not saved yet, as
+        // SubmitIssue's report does.
+        if (session_.IsOpen() && QwIsSameFile(session_.GetDocument()->path, args[0]) &&
+            !session_.Save()) {
+          *success = VARIANT_FALSE;
+          return S_OK;
+        }
         UploadAnswer answer;
         const bool sent = QxUploadIssue(args[0], args[1], answer);
         if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, args[0], QwWithoutUrlUserInfo(args[1]));
