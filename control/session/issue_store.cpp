@@ -98,9 +98,11 @@ void IssueStore::PackPendingIssues() {
   pending_.clear();
 }
 
-bool IssueStore::DeleteIssueFiles(const QxStr& id) const {
+bool IssueStore::DeleteIssueFiles(const QxStr& id) {
   const std::optional<QxStr> path = GetIssueXmlPath(id);
   if (!path) return true;
+  // Nothing is left to pack, and the claim goes with its lock.
+  pending_.erase(*path);
   DeleteFileA(GetCabinetOf(*path).c_str());
   DeleteFileA(path->c_str());
   // The machine's files that the template marked belong to the issue too.

@@ -45,7 +45,7 @@ class IssueStore {
 
   // The issue's cabinet and file, and the cabinet of the files its template marked, whichever
   // are there.
-  bool DeleteIssueFiles(const QxStr& id) const;
+  bool DeleteIssueFiles(const QxStr& id);
 
   // Deletes what a control that was ended while it wrote a report left in the report's folder:
   // the private files of the report's and the cabinet's writers, once nothing has written them
