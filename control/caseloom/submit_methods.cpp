@@ -86,7 +86,7 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
   const std::optional<QxStr> path = issues_.GetIssueXmlPath(id);
   if (!path) return false;
   // Held until the copy is made, so that no other control packs the report away meanwhile.
-  const std::optional<ReportClaim> claim = ReportClaim::Take(*path);
+  std::optional<ReportClaim> claim = ReportClaim::Take(*path);
   if (!claim) return false;
   const QxStr cabinet = IssueStore::GetCabinetOf(*path);
   if (!QxFileExists(*path) && !QxFileExists(cabinet)) {
@@ -110,6 +110,8 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
     QxRaiseError(kErrCopyFile, *path, copy);
     return false;
   }
+  // The upload may take long, and needs the copy alone.
+  claim.reset();
   UploadAnswer answer;
   const bool sent = FilterSections(copy, sections) && QxUploadIssue(copy, posting_path, answer);
   if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, *path, QwWithoutUrlUserInfo(current_server_));
