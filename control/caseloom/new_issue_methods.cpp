@@ -5,6 +5,7 @@
 #include "control/caseloom/qx_caseloom.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/guid_string.h"
+#include "cross/util/paths/path_lookup.h"
 #include "report/value_encoder.h"
 
 namespace {
@@ -41,6 +42,15 @@ bool QxCaseloom::CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxS
   const std::optional<QxStr> path =
       issues_.GetIssueXmlPath(file_name && !file_name->IsEmpty() ? *file_name : issue_id);
   if (!path) return false;
+  // A report written over the template or the view specification would take its place, and be
+  // packed away with it when the control goes.
+  for (const std::optional<QxStr>& spec :
+       {std::optional<QxStr>(spec_files_.GetLocalTemplate()), GetLocalView()}) {
+    if (spec && QwIsSameFile(*path, *spec)) {
+      QxRaiseMessage(IDS_REPORT_IS_SPEC_FILE, *path, *spec);
+      return false;
+    }
+  }
 
   QxMachineConfig machine;
   machine.Collect();
@@ -49,6 +59,9 @@ bool QxCaseloom::CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxS
   summary.postToQueue = post_to_queue;
   summary.issueEncoding = QxGetIssueEncoding();
   summary.issueVersion = kIssueVersion;
+  // Held while the template writes the file, so that no other control packs it away meanwhile.
+  const std::optional<ReportClaim> claim = ReportClaim::Take(*path);
+  if (!claim) return false;
   if (!QxRunIssueTemplate(spec_files_.GetLocalTemplate(), machine, *path, summary)) return false;
   id = issue_id;
   issues_.AddPending(*path);

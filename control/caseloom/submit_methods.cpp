@@ -1,6 +1,7 @@
 // Sending a report to the support server, with only the sections that the user chose.
 #include "control/caseloom/qx_caseloom.h"
 #include "control/submit/issue_upload.h"
+#include "cross/util/archive/archive.h"
 #include "cross/util/config/context.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
@@ -49,6 +50,13 @@ STDMETHODIMP QxCaseloom::SubmitIssueEx(BSTR issue_file_path, BSTR target_url,
   return CallKeepingUpload(
       {{issue_file_path, kMaxPathArgumentLength}, {target_url, kMaxPathArgumentLength}}, success,
       [&](const Args& args) {
+        // The open session's own file goes with the changes that the page has not saved yet, as
+        // SubmitIssue's report does.
+        if (session_.IsOpen() && QwIsSameFile(session_.GetDocument()->path, args[0]) &&
+            !session_.Save()) {
+          *success = VARIANT_FALSE;
+          return S_OK;
+        }
         UploadAnswer answer;
         const bool sent = QxUploadIssue(args[0], args[1], answer);
         if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, args[0], QwWithoutUrlUserInfo(args[1]));
@@ -77,7 +85,11 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
   }
   const std::optional<QxStr> path = issues_.GetIssueXmlPath(id);
   if (!path) return false;
-  if (!issues_.EnsureIssueXml(*path)) {
+  // Held until the copy is made, so that no other control packs the report away meanwhile.
+  std::optional<ReportClaim> claim = ReportClaim::Take(*path);
+  if (!claim) return false;
+  const QxStr cabinet = IssueStore::GetCabinetOf(*path);
+  if (!QxFileExists(*path) && !QxFileExists(cabinet)) {
     QxRaiseMessage(IDS_ERR_FILE_NOT_FOUND, id);
     return false;
   }
@@ -89,10 +101,17 @@ bool QxCaseloom::SubmitIssueFile(const QxStr& id, const QxStr& sections) {
   const ScratchFolder scratch;
   const QxStr copy =
       scratch.GetPath() + path->Slice(QwSplitFileName(*path).folder.size(), path->GetLength());
-  if (scratch.GetPath().IsEmpty() || !QwCopyFile(*path, copy)) {
+  // A report kept as its cabinet is unpacked straight into the copy: nothing is left beside the
+  // cabinet for this control to pack again.
+  const bool copied =
+      !scratch.GetPath().IsEmpty() &&
+      (QxFileExists(*path) ? QwCopyFile(*path, copy) : QxArchiveExpand(cabinet, copy, false) != 0);
+  if (!copied) {
     QxRaiseError(kErrCopyFile, *path, copy);
     return false;
   }
+  // The upload may take long, and needs the copy alone.
+  claim.reset();
   UploadAnswer answer;
   const bool sent = FilterSections(copy, sections) && QxUploadIssue(copy, posting_path, answer);
   if (!sent) QxRaiseMessage(IDS_SUBMIT_FAILED, *path, QwWithoutUrlUserInfo(current_server_));

@@ -16,6 +16,9 @@ constexpr char kStringType[] = "string";
 }  // namespace
 
 void XmlEditSession::Start(const QxStr& path, const std::optional<QxStr>& local_view) {
+  // Held while the file is read, so that no other control packs it away meanwhile.
+  const std::optional<ReportClaim> claim = ReportClaim::Take(path);
+  if (!claim) return;
   if (!store_.EnsureIssueXml(path)) {
     QxRaiseMessage(IDS_OPEN_FILE_FAILED, path);
     return;
@@ -33,9 +36,12 @@ void XmlEditSession::Start(const QxStr& path, const std::optional<QxStr>& local_
 
 bool XmlEditSession::End() {
   const bool saved = Save();
-  // A write that failed left the file as it was, and the changes stay for another try; a report
+  // A write that failed left the report as it was, and the changes stay for another try; a report
   // whose file and cabinet are gone has nothing left to write to.
-  if (!saved && QxFileExists(document_->path)) return false;
+  if (!saved &&
+      (QxFileExists(document_->path) || QxFileExists(IssueStore::GetCabinetOf(document_->path)))) {
+    return false;
+  }
   Discard();
   return saved;
 }
@@ -43,6 +49,10 @@ bool XmlEditSession::End() {
 bool XmlEditSession::Save() {
   if (!document_ || !modified_) return true;
   const QxStr& path = document_->path;
+  // Held from before the file is found until it is written, so that no other control packs it
+  // away meanwhile.
+  const std::optional<ReportClaim> claim = ReportClaim::Take(path);
+  if (!claim) return false;
   if (!store_.EnsureIssueXml(path)) {
     QxRaiseMessage(IDS_OPEN_FILE_FAILED, path);
     return false;
@@ -51,6 +61,10 @@ bool XmlEditSession::Save() {
   // The writer records why it failed.
   if (!QxWriteIssueFile(path, *document_)) return false;
   modified_ = false;
+  // A report kept as its cabinet is packed again by the control that wrote it, when it goes; the
+  // claim above keeps any other from having the report to itself, so this one is had at once. A
+  // file without a cabinet stays as it is.
+  if (QxFileExists(IssueStore::GetCabinetOf(path))) store_.AddPending(path);
   return true;
 }
 

@@ -22,19 +22,6 @@ constexpr std::string_view kNotInIssueId = "\\/:*?";
 // old enough to go.
 constexpr std::chrono::hours kLeftoverAge(1);
 
-std::optional<FILETIME> LastWriteTime(const QxStr& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-  return data.ftLastWriteTime;
-}
-
-// An issue file newer than its cabinet holds what a control wrote and had no time to pack.
-bool IsNewerThanItsCabinet(const QxStr& path) {
-  const std::optional<FILETIME> file = LastWriteTime(path);
-  const std::optional<FILETIME> cabinet = LastWriteTime(IssueStore::GetCabinetOf(path));
-  return file && cabinet && CompareFileTime(&*file, &*cabinet) > 0;
-}
-
 }  // namespace
 
 std::optional<QxStr> IssueStore::GetIssuePath(const QxStr& id, const char* extension) const {
@@ -67,31 +54,55 @@ QxStr IssueStore::GetCabinetOf(const QxStr& issue_path) {
 }
 
 bool IssueStore::EnsureIssueXml(const QxStr& path) {
-  if (QxFileExists(path)) {
-    // Left so by a control that was ended before it packed the file again, which this one does.
-    if (IsNewerThanItsCabinet(path)) pending_.Add(path);
-    return true;
-  }
+  if (QxFileExists(path)) return true;
   const QxStr cabinet = GetCabinetOf(path);
   if (!QxFileExists(cabinet)) return false;
+  // Claimed first, so that no control packs the file away while this one unpacks it.
+  std::optional<ReportClaim> claim = ReportClaim::Take(path);
+  if (!claim) return false;
   RemoveLeftoversBeside(path);
-  const bool expanded = QxArchiveExpand(cabinet, path, true) != 0;
-  pending_.Add(path);
-  return expanded;
+  ReplacementFile unpacked(path);
+  if (!unpacked || QxArchiveExpand(cabinet, unpacked.GetPath(), true) == 0) return false;
+  // Another control that unpacked it meanwhile may have changed it since: its file stays, and it
+  // is that control's to pack.
+  if (!unpacked.CommitIfAbsent()) return QxFileExists(path);
+  pending_.try_emplace(path, std::move(*claim));
+  return true;
+}
+
+bool IssueStore::AddPending(const QxStr& path) {
+  if (IsPending(path)) return true;
+  std::optional<ReportClaim> claim = ReportClaim::Take(path);
+  if (!claim) return false;
+  pending_.try_emplace(path, std::move(*claim));
+  return true;
 }
 
 void IssueStore::PackPendingIssues() {
-  for (const QxStr& path : pending_) {
-    if (!EnsureIssueXml(path)) continue;
-    RemoveLeftoversBeside(path);
-    // The cabinet is in place by now, so the XML is no longer the only copy.
-    if (QxCabCompressFile(path, GetCabinetOf(path), true) != 0) DeleteFileA(path.c_str());
+  for (auto& [path, claim] : pending_) {
+    // A file that is gone left its last state in the cabinet.
+    if (!QxFileExists(path)) continue;
+    const auto pack = [&path] {
+      RemoveLeftoversBeside(path);
+      return QxCabCompressFile(path, GetCabinetOf(path), true) != 0;
+    };
+    // Alone, this control packs the file and deletes it before any other can change it: the
+    // cabinet is in place by then, so the XML is no longer the only copy. Beside other controls,
+    // the cabinet still takes what this one wrote, and the file stays for them.
+    if (!claim.End([&] {
+          if (pack()) DeleteFileA(path.c_str());
+        })) {
+      pack();
+    }
   }
+  pending_.clear();
 }
 
-bool IssueStore::DeleteIssueFiles(const QxStr& id) const {
+bool IssueStore::DeleteIssueFiles(const QxStr& id) {
   const std::optional<QxStr> path = GetIssueXmlPath(id);
   if (!path) return true;
+  // Nothing is left to pack, and the claim goes with its lock.
+  pending_.erase(*path);
   DeleteFileA(GetCabinetOf(*path).c_str());
   DeleteFileA(path->c_str());
   // The machine's files that the template marked belong to the issue too.

@@ -1,11 +1,13 @@
 // Where a control keeps its issue files: each one beside the cabinet that holds it while no page
-// has it open, and the files it unpacked or made, which it packs again when it goes.
+// has it open, and the files it unpacked or wrote, which it packs again when it goes.
 #pragma once
 
+#include <map>
 #include <optional>
 
+#include "control/session/report_claim.h"
+#include "cross/util/text/multibyte.h"
 #include "cross/util/text/qx_str.h"
-#include "cross/util/text/string_set.h"
 
 class IssueStore {
  public:
@@ -28,18 +30,22 @@ class IssueStore {
   // The cabinet that holds an issue file: its drive, directory and base name, then ".cab".
   static QxStr GetCabinetOf(const QxStr& issue_path);
 
-  // The file is there, or could be unpacked from its cabinet. An unpacked one is pending, and so
-  // is one that is newer than its cabinet.
+  // The file is there, or could be unpacked from its cabinet. One that this control unpacked is
+  // pending.
   bool EnsureIssueXml(const QxStr& path);
-  void AddPending(const QxStr& path) { pending_.Add(path); }
-  const QxStrSet& GetPending() const { return pending_; }
+  // For a file that this control wrote, under a claim of its own. The claim stands until the
+  // control goes; false, with the reason recorded, when another control had the report to itself
+  // for too long.
+  bool AddPending(const QxStr& path);
+  bool IsPending(const QxStr& path) const { return pending_.contains(path); }
 
-  // Packs every pending file into its cabinet, and deletes the file once the cabinet is whole.
+  // Packs every pending file into its cabinet, and deletes the file once the cabinet is whole,
+  // unless another control, here or in another process, still claims it.
   void PackPendingIssues();
 
   // The issue's cabinet and file, and the cabinet of the files its template marked, whichever
   // are there.
-  bool DeleteIssueFiles(const QxStr& id) const;
+  bool DeleteIssueFiles(const QxStr& id);
 
   // Deletes what a control that was ended while it wrote a report left in the report's folder:
   // the private files of the report's and the cabinet's writers, once nothing has written them
@@ -50,5 +56,5 @@ class IssueStore {
   std::optional<QxStr> GetIssuePath(const QxStr& id, const char* extension) const;
 
   QxStr data_directory_;
-  QxStrSet pending_;
+  std::map<QxStr, ReportClaim, iTCHAR_less> pending_;
 };

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cross/util/archive/archive.h"
-#include "cross/util/base/handle.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
 #include "tests/e2e/registered_dll.h"
+#include "tests/e2e/script_run.h"
 #include "tests/support/http_server.h"
 #include "tests/support/report_fixture.h"
 #include "tests/support/test.h"
@@ -30,8 +30,6 @@ constexpr int kDefaultKills = 20;
 // Large enough that writing, packing and sending it take a while to land a kill in.
 constexpr int kInstances = 1000;
 constexpr int kProperties = 8;
-constexpr DWORD kPollMs = 1;
-constexpr DWORD kChildTimeoutMs = 60 * 1000;
 
 // The steps of the script, in the order in which it names them.
 constexpr const char* kSteps[] = {"EndXMLIO", "SubmitIssue", "release", "done"};
@@ -41,71 +39,15 @@ int EnvironmentNumber(const char* name, int fallback) {
   return text && *text ? std::atoi(text) : fallback;
 }
 
-// The script on its way, writing what it says to a file.
-class ScriptRun {
- public:
-  ScriptRun(const QxStr& output_path, const QxStr& arguments) : output_path_(output_path) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const UniqueHandle output(CreateFileA(output_path.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = startup.hStdError = output.Get();
-    QxStr command = QxStr::Format("\"%s\" //nologo \"%s\" %s", SystemProgram("cscript.exe").c_str(),
-                                  SourcePath(kScript).c_str(), arguments.c_str());
-    PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, command.GetBuffer(command.GetLength()), nullptr, nullptr, TRUE, 0,
-                       nullptr, nullptr, &startup, &process)) {
-      process_.Reset(process.hProcess);
-      CloseHandle(process.hThread);
-    }
+// The last step that the script named.
+std::string LastStep(const ScriptRun& run) {
+  const std::string output = run.Output();
+  std::string last;
+  for (const char* step : kSteps) {
+    if (output.find(step) != std::string::npos) last = step;
   }
-
-  explicit operator bool() const { return static_cast<bool>(process_); }
-  std::string Output() const { return ReadFileBytes(output_path_); }
-
-  // Waits until the script names the step; false when it ended or hung before that.
-  bool WaitForStep(const char* step) const {
-    for (DWORD waited = 0; waited < kChildTimeoutMs; waited += kPollMs) {
-      if (Output().find(step) != std::string::npos) return true;
-      if (WaitForSingleObject(process_.Get(), kPollMs) == WAIT_OBJECT_0) {
-        return Output().find(step) != std::string::npos;
-      }
-    }
-    return false;
-  }
-
-  // True when the kill found the process still running.
-  bool Kill() const {
-    const bool killed = TerminateProcess(process_.Get(), 1) != FALSE;
-    WaitForSingleObject(process_.Get(), kChildTimeoutMs);
-    return killed;
-  }
-
-  std::optional<DWORD> Wait() const {
-    if (WaitForSingleObject(process_.Get(), kChildTimeoutMs) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(process_.Get(), &code);
-    return code;
-  }
-
-  // The last step that the script named.
-  std::string LastStep() const {
-    const std::string output = Output();
-    std::string last;
-    for (const char* step : kSteps) {
-      if (output.find(step) != std::string::npos) last = step;
-    }
-    return last;
-  }
-
- private:
-  QxStr output_path_;
-  UniqueHandle process_;
-};
+  return last;
+}
 
 // The round that the report records, read by our reader; none when it can't be read.
 std::optional<int> ReadRound(const QxStr& path) {
@@ -195,7 +137,7 @@ TEST_F(Interrupted, KillsAtAnyStepLeaveTheReportReadableAsItWasOrBecame) {
   int round = 1;
   std::vector<DWORD> starts;
   {
-    const ScriptRun run(scratch_.Path("output.txt"), Arguments(round));
+    const ScriptRun run(scratch_.Path("output.txt"), kScript, Arguments(round));
     ASSERT_TRUE(run);
     for (const char* step : kSteps) {
       ASSERT_TRUE(run.WaitForStep(step)) << run.Output();
@@ -216,7 +158,7 @@ TEST_F(Interrupted, KillsAtAnyStepLeaveTheReportReadableAsItWasOrBecame) {
   int made = 0;
   for (int attempt = 0; made < kills && attempt < 2 * kills; ++attempt) {
     const int old_round = round++;
-    const ScriptRun run(scratch_.Path("output.txt"), Arguments(round));
+    const ScriptRun run(scratch_.Path("output.txt"), kScript, Arguments(round));
     ASSERT_TRUE(run);
     const std::size_t step = pick_step(random);
     ASSERT_TRUE(run.WaitForStep(kSteps[step])) << run.Output();
@@ -224,12 +166,12 @@ TEST_F(Interrupted, KillsAtAnyStepLeaveTheReportReadableAsItWasOrBecame) {
     const bool killed = run.Kill();
     if (killed) {
       ++made;
-      ++steps[run.LastStep()];
+      ++steps[LastStep(run)];
     }
     int current = 0;
     ExpectReadable(old_round, round, current, kinds);
     if (testing::Test::HasFailure()) {
-      ADD_FAILURE() << "after a kill in " << run.LastStep() << ", seed " << seed << ": "
+      ADD_FAILURE() << "after a kill in " << LastStep(run) << ", seed " << seed << ": "
                     << run.Output();
       return;
     }

@@ -60,4 +60,23 @@ TEST(NewIssue, MakesAReportOfThisMachineThatEndsAsACabinet) {
   EXPECT_TRUE(folder.Has("out\\" + id + ".xml"));
 }
 
+TEST(NewIssue, WritesNoReportOverItsTemplateAndStillMakesOthers) {
+  const RegisteredDll dll;
+  const TestFolder folder;
+  const std::string shipped = ReadFileBytes(SourcePath("examples\\default.xml"));
+  const QxStr template_path = folder.Write("t.xml", shipped);
+  const ChildResult run =
+      RunScript("tests\\e2e\\scripts\\new_issue_named.vbs",
+                QxStr::Format("\"%s\" \"%s\" T report", template_path.c_str(),
+                              folder.Path().Slice(0, folder.Path().GetLength() - 1).c_str()));
+  ASSERT_EQ(run.exit_code, 0u) << run.output;
+  auto answers = Answers(run.output);
+  EXPECT_TRUE(QxStr(answers["T"]).Match("False *6976=The report *would replace the template*"))
+      << run.output;
+  EXPECT_EQ(answers["report"], "True ") << run.output;
+  EXPECT_EQ(folder.Read("t.xml"), shipped);
+  EXPECT_FALSE(folder.Has("t.cab"));
+  EXPECT_TRUE(folder.Has("report.cab"));
+}
+
 }  // namespace

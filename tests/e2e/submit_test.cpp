@@ -96,20 +96,24 @@ TEST_F(Submit, NeverSendsWhatAPageDeletedUnderAnotherSpellingOfThePath) {
   // The script starts from the folder "sub" of the reports' folder.
   const QxStr sub = folder_.Path("sub");
   CreateDirectoryA(sub.c_str(), nullptr);
-  for (const QxStr& spelling :
-       {QwPathToSlashes(folder_.Path("issue.xml")), QxStr("..\\.\\ISSUE.xml")}) {
-    QxIssueDocument document;
-    document.AddInstance(MakeInstance("Printers", "P1", {{"Port", "LPT1"}}));
-    document.AddInstance(MakeInstance("Secret", "S1", {{"Password", "hunter2"}}));
-    ASSERT_TRUE(QxWriteIssueFile(folder_.Path("issue.xml"), document));
-    const ChildResult run =
-        RunScript("tests\\e2e\\scripts\\submit_edited.vbs",
-                  QxStr::Format("\"%s\" \"%s\" \"%s\" \"%s\"", server_->HttpUrl("/files/").c_str(),
-                                issues.c_str(), spelling.c_str(), sub.c_str()));
-    EXPECT_EQ(run.output.substr(0, 9), "True 201\r") << spelling.c_str() << ": " << run.output;
-    const QxStr received = server_->Files("issue\\issue.cab");
-    ExpectCabinet(folder_, ReadFileBytes(received), "issue", "+Printers -Secret");
-    DeleteFileA(received.c_str());
+  // SubmitIssue of the issue, then SubmitIssueEx of its file to the same folder.
+  for (const QxStr& target : {QxStr(), "\"" + server_->HttpUrl("/files/issue/") + "\""}) {
+    for (const QxStr& spelling :
+         {QwPathToSlashes(folder_.Path("issue.xml")), QxStr("..\\.\\ISSUE.xml")}) {
+      QxIssueDocument document;
+      document.AddInstance(MakeInstance("Printers", "P1", {{"Port", "LPT1"}}));
+      document.AddInstance(MakeInstance("Secret", "S1", {{"Password", "hunter2"}}));
+      ASSERT_TRUE(QxWriteIssueFile(folder_.Path("issue.xml"), document));
+      const ChildResult run = RunScript(
+          "tests\\e2e\\scripts\\submit_edited.vbs",
+          QxStr::Format("\"%s\" \"%s\" \"%s\" \"%s\" %s", server_->HttpUrl("/files/").c_str(),
+                        issues.c_str(), spelling.c_str(), sub.c_str(), target.c_str()));
+      EXPECT_EQ(run.output.substr(0, 9), "True 201\r")
+          << spelling.c_str() << target.c_str() << ": " << run.output;
+      const QxStr received = server_->Files("issue\\issue.cab");
+      ExpectCabinet(folder_, ReadFileBytes(received), "issue", "+Printers -Secret");
+      DeleteFileA(received.c_str());
+    }
   }
 }
 

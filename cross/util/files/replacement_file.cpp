@@ -38,6 +38,20 @@ std::uint64_t ToTicks(const FILETIME& time) {
   return QxFileTime(time, QxFileTime::kNoBias).ToInt64();
 }
 
+// Long enough for a reader to read a large report through, short enough for a page to wait.
+constexpr DWORD kInUseWaitMs = 5000;
+constexpr DWORD kInUseRetryMs = 10;
+
+// Whether a rename over `target` failed only because the target is open elsewhere: Windows refuses
+// to replace a file that has open handles, whatever they share.
+bool IsInUse(const QxStr& target, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
 // The writer may have left the file read-only.
 void DeleteKeepingLastError(const QxStr& path) {
   const DWORD last_error = GetLastError();
@@ -70,15 +84,28 @@ ReplacementFile::~ReplacementFile() {
 }
 
 bool ReplacementFile::Commit(ReadOnlyTarget read_only) {
+  return Rename(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, read_only);
+}
+
+bool ReplacementFile::CommitIfAbsent() {
+  return Rename(MOVEFILE_WRITE_THROUGH, ReadOnlyTarget::kRefuse);
+}
+
+bool ReplacementFile::Rename(DWORD flags, ReadOnlyTarget read_only) {
   if (path_.IsEmpty()) return false;
-  const auto rename = [&] {
-    return MoveFileExA(path_.c_str(), target_.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  };
+  const auto rename = [&] { return MoveFileExA(path_.c_str(), target_.c_str(), flags) != FALSE; };
+  bool renamed = rename();
   // A read-only target refuses to be replaced until it is made writable.
-  const bool renamed =
-      rename() || (read_only == ReadOnlyTarget::kReplace && GetLastError() == ERROR_ACCESS_DENIED &&
-                   SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL) && rename());
+  if (!renamed && read_only == ReadOnlyTarget::kReplace && GetLastError() == ERROR_ACCESS_DENIED &&
+      SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+    renamed = rename();
+  }
+  // A target that another program has open refuses too, but only while it reads it.
+  for (DWORD waited = 0; !renamed && IsInUse(target_, GetLastError()) && waited < kInUseWaitMs;
+       waited += kInUseRetryMs) {
+    Sleep(kInUseRetryMs);
+    renamed = rename();
+  }
   if (!renamed) DeleteKeepingLastError(path_);
   path_.Empty();
   return renamed;

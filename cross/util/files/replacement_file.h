@@ -2,6 +2,8 @@
 // whole, so that a reader never sees half a file and a failure leaves the old target as it was.
 #pragma once
 
+#include "cross/util/base/win32.h"
+
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -29,11 +31,17 @@ class ReplacementFile {
   // Where to write; the writer must have closed it before the commit.
   const QxStr& GetPath() const { return path_; }
 
-  // Renames the private file over the target. On failure the private file is deleted at once and
-  // the target is left alone; GetLastError tells why.
+  // Renames the private file over the target, waiting briefly while another program has the target
+  // open. On failure the private file is deleted at once and the target is left alone;
+  // GetLastError tells why.
   bool Commit(ReadOnlyTarget read_only = ReadOnlyTarget::kRefuse);
+  // Renames the private file to the target unless a file is there already, which stays as it is;
+  // otherwise as Commit.
+  bool CommitIfAbsent();
 
  private:
+  bool Rename(DWORD flags, ReadOnlyTarget read_only);
+
   QxStr target_;
   QxStr path_;
 };

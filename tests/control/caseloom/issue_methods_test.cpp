@@ -2,8 +2,10 @@
 #include "cross/util/com/class_factory.h"
 #include "cross/util/config/settings.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/folders/product_dirs.h"
 #include "cross/util/folders/temp_file.h"
 #include "cross/util/paths/path.h"
+#include "cross/util/paths/path_lookup.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/test.h"
 #include "tests/support/test_context.h"
@@ -141,6 +143,25 @@ TEST_F(IssueMethods, RefusesATemplateOfASchemeThatNoLocationServes) {
   EXPECT_EQ(control_->NewIssue(MakeBstr(L"title").Get(), id.Put()), S_FALSE);
   EXPECT_EQ(QxBSTRToAnsi(id.Get()), "");
   EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_NO_TEMPLATE});
+}
+
+TEST_F(IssueMethods, WritesNoReportOverTheTemplateOrTheViewSpecification) {
+  context_.Set("QorServer", "http://127.0.0.1/");
+  context_.Set("DirUserServer", folder_.Path());
+  QxStr content;
+  ASSERT_TRUE(QwGetDir("DirContent", content, true));
+  const std::pair<const char*, const char*> shipped[] = {{"default.xml", "<Template/>"},
+                                                         {"dfltview.xml", "<View/>"}};
+  for (const auto& [name, text] : shipped) WriteFileBytes(content + name, text);
+  control_->SetDataDirectory(QxAnsiToBSTR(content).Get());
+  control_->EnableErrorExceptions(VARIANT_FALSE);
+  for (const wchar_t* id : {L"default", L"DFLTVIEW"}) {
+    EXPECT_EQ(control_->NewIssueEx(MakeBstr(L"title").Get(), MakeBstr(id).Get()), S_FALSE);
+    EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_REPORT_IS_SPEC_FILE});
+  }
+  control_.Reset();
+  for (const auto& [name, text] : shipped) EXPECT_EQ(ReadFileBytes(content + name), text) << name;
+  EXPECT_FALSE(QxFileExists(content + "default.cab"));
 }
 
 TEST_F(IssueMethods, ChecksWhatAPageWritesIntoAReport) {

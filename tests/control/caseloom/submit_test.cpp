@@ -95,6 +95,19 @@ TEST_F(Submit, SendsOnlyTheChosenSectionsAndKeepsTheReport) {
   EXPECT_EQ(code, IDS_NO_POSTING_PATH);
 }
 
+TEST_F(Submit, SendsAReportKeptAsItsCabinetWithoutUnpackingItBeside) {
+  PostTo("/files/");
+  ASSERT_EQ(QxCabCompressFile(folder_.Path("issue.xml"), folder_.Path("issue.cab"), true), 1);
+  ASSERT_TRUE(DeleteFileA(folder_.Path("issue.xml").c_str()));
+  const std::string cabinet = folder_.Read("issue.cab");
+  EXPECT_TRUE(SubmitIssue(L"Printers"));
+  EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;");
+  // Nothing was left for the control to pack again when it goes.
+  EXPECT_FALSE(folder_.Has("issue.xml"));
+  control_.Reset();
+  EXPECT_EQ(folder_.Read("issue.cab"), cabinet);
+}
+
 TEST_F(Submit, SendsWhatAPageDeletedUnderAnySpellingOfThePathAsDeleted) {
   PostTo("/files/");
   char before[MAX_PATH];

@@ -1,6 +1,7 @@
 #include "control/session/edit_session.h"
 
 #include "cross/util/archive/archive.h"
+#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
 #include "report/issue_file_reader.h"
 #include "report/issue_file_writer.h"
@@ -86,6 +87,26 @@ TEST_F(EditSession, KeepsItsChangesWhenTheyCannotBeWritten) {
   EXPECT_NE(ReadFileBytes(path), before);
 }
 
+TEST_F(EditSession, KeepsItsChangesWhileItsCabinetIsThere) {
+  const QxStr path = WriteReport(folder_, "kept.xml");
+  ASSERT_EQ(QxCabCompressFile(path, folder_.Path("kept.cab"), true), 1);
+  const std::string cabinet = folder_.Read("kept.cab");
+  session_.Start(path, std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  // Another control packed the report away, and its cabinet can't be read for the moment.
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+  folder_.Write("kept.cab", "not yet a cabinet");
+  EXPECT_FALSE(session_.End());
+  EXPECT_TRUE(session_.IsModified());
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_OPEN_FILE_FAILED});
+  folder_.Write("kept.cab", cabinet);
+  EXPECT_TRUE(session_.End());
+  QxIssueDocument written;
+  QxStr error;
+  ASSERT_EQ(QxReadIssueFile(path, written, error), kIssueReadOk);
+  EXPECT_EQ(written.FindInstance("Printers", "P1")->FindProperty("Port")->value, "USB1");
+}
+
 TEST_F(EditSession, EndsWhenItsReportHasGone) {
   store_.SetDataDirectory(folder_.Path());
   session_.Start(WriteReport(folder_, "gone.xml"), std::nullopt);
@@ -125,7 +146,7 @@ TEST_F(EditSession, UnpacksAReportKeptAsACabinetAndPacksItAgain) {
 
   session_.Start(path, std::nullopt);
   ASSERT_TRUE(session_.IsOpen());
-  EXPECT_TRUE(store_.GetPending().Contains(path));
+  EXPECT_TRUE(store_.IsPending(path));
   session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
   ASSERT_TRUE(session_.End());
   store_.PackPendingIssues();
@@ -138,23 +159,73 @@ TEST_F(EditSession, UnpacksAReportKeptAsACabinetAndPacksItAgain) {
   EXPECT_EQ(packed.FindInstance("Printers", "P1")->FindProperty("Port")->value, "USB1");
 }
 
-TEST_F(EditSession, PacksAReportLeftNewerThanItsCabinet) {
-  constexpr std::chrono::hours kOlder(1);
-  const QxStr path = WriteReport(folder_, "left.xml");
-  const struct {
-    const char* older;  // Which of the two was written first; the XML is alone for none.
-    bool pending;
-  } cases[] = {{"left.cab", true}, {"left.xml", false}, {nullptr, false}};
-  for (const auto& c : cases) {
-    IssueStore store;
-    DeleteFileA(folder_.Path("left.cab").c_str());
-    if (c.older) {
-      ASSERT_EQ(QxCabCompressFile(path, folder_.Path("left.cab"), true), 1);
-      SetFileAge(folder_.Path(c.older), kOlder);
-    }
-    EXPECT_TRUE(store.EnsureIssueXml(path));
-    EXPECT_EQ(store.GetPending().Contains(path), c.pending) << (c.older ? c.older : "alone");
+TEST_F(EditSession, PacksOnlyWhatItUnpackedOrWroteAndDeletesNothingAnotherControlClaims) {
+  const QxStr path = WriteReport(folder_, "shared.xml");
+  const QxStr cabinet = folder_.Path("shared.cab");
+  // What the cabinet holds as the port of P1.
+  const auto packed_port = [&] {
+    EXPECT_EQ(QxArchiveExpand(cabinet, folder_.Path("out.xml"), true), 1);
+    QxIssueDocument packed;
+    QxStr error;
+    EXPECT_EQ(QxReadIssueFile(folder_.Path("out.xml"), packed, error), kIssueReadOk);
+    const QxCimInstance* printer = packed.FindInstance("Printers", "P1");
+    return printer ? printer->FindProperty("Port")->value : QxStr();
+  };
+  ASSERT_EQ(QxCabCompressFile(path, cabinet, true), 1);
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+
+  // Two controls: the first unpacks the report, the second only reads it, then writes it.
+  IssueStore first_store, second_store;
+  XmlEditSession first(first_store), second(second_store);
+  first.Start(path, std::nullopt);
+  second.Start(path, std::nullopt);
+  ASSERT_TRUE(first.IsOpen() && second.IsOpen());
+  EXPECT_TRUE(first_store.IsPending(path));
+  EXPECT_FALSE(second_store.IsPending(path));
+  ASSERT_TRUE(second.End());
+  second_store.PackPendingIssues();
+  EXPECT_TRUE(folder_.Has("shared.xml"));
+
+  second.Start(path, std::nullopt);
+  second.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  ASSERT_TRUE(second.End());
+  EXPECT_TRUE(second_store.IsPending(path));
+  // The first goes while the second still claims the report: the cabinet takes what is saved,
+  // and the file stays for the second.
+  first.Discard();
+  first_store.PackPendingIssues();
+  EXPECT_TRUE(folder_.Has("shared.xml"));
+  EXPECT_EQ(packed_port(), "USB1");
+
+  second.Start(path, std::nullopt);
+  second.UpdateKey("Printers", "P1", "Port", "USB2", "string");
+  ASSERT_TRUE(second.End());
+  second_store.PackPendingIssues();
+  EXPECT_FALSE(folder_.Has("shared.xml"));
+  EXPECT_EQ(packed_port(), "USB2");
+  // The last claim took its lock with it.
+  EXPECT_EQ(folder_.List(), (std::vector<QxStr>{"out.xml", "shared.cab"}));
+  EXPECT_EQ(QxGetErrorCount(), 0u);
+}
+
+TEST_F(EditSession, WaitsForAControlThatHasTheReportToItselfThenSaysItIsBusy) {
+  const QxStr path = WriteReport(folder_, "busy.xml");
+  session_.Start(path, std::nullopt);
+  session_.UpdateKey("Printers", "P1", "Port", "USB1", "string");
+  {
+    // As a control that packs the report away holds its lock.
+    const UniqueHandle alone(CreateFileA((path + ".lock").c_str(), GENERIC_READ | DELETE, 0,
+                                         nullptr, OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    ASSERT_TRUE(alone);
+    EXPECT_FALSE(session_.End());
+    EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_REPORT_BUSY});
+    EXPECT_TRUE(session_.IsModified());
   }
+  EXPECT_TRUE(session_.End());
+  QxIssueDocument written;
+  QxStr error;
+  ASSERT_EQ(QxReadIssueFile(path, written, error), kIssueReadOk);
+  EXPECT_EQ(written.FindInstance("Printers", "P1")->FindProperty("Port")->value, "USB1");
 }
 
 TEST_F(EditSession, RemovesWhatAnEndedWriterLeftBesideItsReports) {

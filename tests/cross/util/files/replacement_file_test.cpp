@@ -1,5 +1,7 @@
 #include "cross/util/files/replacement_file.h"
 
+#include <thread>
+
 #include "cross/util/base/handle.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
@@ -52,6 +54,34 @@ TEST_F(Replacement, AFailedRenameLeavesTheTargetWhole) {
   }
   EXPECT_EQ(folder_.Read("report.xml"), "old");
   EXPECT_THAT(folder_.List(), ElementsAre("report.xml"));
+}
+
+TEST_F(Replacement, WaitsForAReaderOfTheTargetAndKeepsWhatAnotherWriterPutThere) {
+  {
+    ReplacementFile file(target_);
+    WriteFileBytes(file.GetPath(), "new");
+    UniqueHandle reader(CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(reader);
+    // The reader reads on for a moment, then lets go.
+    std::thread done([&reader] {
+      Sleep(200);
+      reader.Reset();
+    });
+    EXPECT_TRUE(file.Commit());
+    done.join();
+  }
+  EXPECT_EQ(folder_.Read("report.xml"), "new");
+
+  ReplacementFile taken(target_);
+  WriteFileBytes(taken.GetPath(), "newer");
+  EXPECT_FALSE(taken.CommitIfAbsent());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(folder_.Read("report.xml"), "new");
+  ReplacementFile absent(folder_.Path("absent.xml"));
+  WriteFileBytes(absent.GetPath(), "first");
+  EXPECT_TRUE(absent.CommitIfAbsent());
+  EXPECT_THAT(folder_.List(), ElementsAre("absent.xml", "report.xml"));
 }
 
 TEST_F(Replacement, MakesNothingWhereNoFileCanGo) {
