@@ -44,6 +44,20 @@ TEST_F(Accounts, APasswordInAUrlIsInNoTraceLineAndNoErrorText) {
   EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
 }
 
+TEST_F(Accounts, ATemplateUrlsPasswordIsInNoErrorTextAndNoTraceLine) {
+  const DebugOutputCapture trace;
+  const ChildResult run =
+      RunScript("tests\\e2e\\scripts\\make_issue.vbs",
+                QxStr::Format("\"http://127.0.0.1:url-secret@%s/status/404/t.xml\" \"%s\"",
+                              server_.HttpHost().c_str(), folder_.Path().c_str()));
+  EXPECT_NE(run.exit_code, 0u) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("template [http:\\\\" + std::string(server_.HttpHost()) +
+                                    "\\status\\404\\t.xml] - status 404"));
+  EXPECT_THAT(run.output, Not(HasSubstr("url-secret")));
+  EXPECT_THAT(trace.GetText(), HasSubstr("status\\404"));
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
+}
+
 // The template of a new report comes from a server for which the agent stores an account.
 TEST_F(Accounts, ARedirectedServerNeverReceivesTheStoredAccount) {
   QxStr user;
