@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "tests/e2e/registered_dll.h"
+#include "tests/support/http_server.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/unix_command.h"
@@ -58,6 +59,39 @@ TEST(NewIssue, MakesAReportOfThisMachineThatEndsAsACabinet) {
   EXPECT_EQ(
       RunUnixCommand(folder.Path(), "cabextract -q -d out " + std::string(id.c_str()) + ".cab"), 0);
   EXPECT_TRUE(folder.Has("out\\" + id + ".xml"));
+}
+
+// The error that heads the page's description names the template and what its fetch met. (Wine
+// answers a server whose certificate it refuses with status 0 and no error, so that case is not
+// here.)
+TEST(NewIssue, SaysWhichTemplateFailedAndWhy) {
+  const TestHttpServer server;
+  const RegisteredDll dll;
+  const TestFolder folder;
+  const QxStr missing = folder.Path("missing.xml");
+  const struct {
+    QxStr location;
+    QxStr shown;
+    const char* why;
+  } cases[] = {
+      // Nothing listens on the discard port.
+      {"http://127.0.0.1:9/t.xml", "http:\\\\127.0.0.1:9\\t.xml", "error 12029"},
+      {missing, missing, "error 2: "},
+      {server.HttpUrl("status/404/t.xml"), server.HttpUrl("status/404/t.xml"), "status 404"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult run =
+        RunScript("tests\\e2e\\scripts\\make_issue.vbs",
+                  QxStr::Format("\"%s\" \"%s\"", c.location.c_str(), folder.Path().c_str()));
+    EXPECT_NE(run.exit_code, 0u) << run.output;
+    QxStr shown = c.shown;
+    shown.Replace('/', '\\');
+    EXPECT_THAT(run.output, testing::StartsWith("failed: 80004005 (01)6960=Failed to get Caseloom "
+                                                "template [" +
+                                                std::string(shown) + "] - " + c.why))
+        << run.output;
+    EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("6947")));
+  }
 }
 
 }  // namespace

@@ -117,11 +117,14 @@ bool QxHttpObject::SendRequestEx(HINTERNET request, INTERNET_BUFFERSA* in, INTER
   const HttpCalls& calls = QxHttpCalls();
   for (int attempt = 0; attempt < kMaxSendAttempts; ++attempt) {
     if (!calls.HttpSendRequestExA(request, in, out, 0, context)) return false;
-    if (!calls.HttpEndRequestA(request, nullptr, 0, 0) &&
-        GetLastError() == ERROR_INTERNET_FORCE_RETRY) {
-      continue;
+    const bool ended = calls.HttpEndRequestA(request, nullptr, 0, 0);
+    const DWORD end_error = ended ? ERROR_SUCCESS : GetLastError();
+    if (end_error == ERROR_INTERNET_FORCE_RETRY) continue;
+    if (!QueryStatusOf(request, status)) {
+      // Why the request got no answer, which the query's own failure would hide.
+      if (!ended) SetLastError(end_error);
+      return false;
     }
-    if (!QueryStatusOf(request, status)) return false;
     if (*status != HTTP_STATUS_DENIED && *status != HTTP_STATUS_PROXY_AUTH_REQ) return true;
   }
   return true;

@@ -43,6 +43,8 @@ class QxHttpObject : public QxRemoteObject {
   void KeepResponse() override { keep_response_ = true; }
   DWORD GetStatusCode() const override { return status_; }
   QxStr GetResponseText() const override { return response_text_; }
+  // The status, or where none came, WinInet's own error.
+  QxStr GetFailureText() const override;
 
   bool Delete() override;
   bool Exists() override;
@@ -133,6 +135,8 @@ class QxHttpObject : public QxRemoteObject {
   QxStr server_;
   QxStr response_text_;
   DWORD status_ = 0;
+  // Why the last request of a download got no status.
+  DWORD send_error_ = ERROR_SUCCESS;
   bool keep_response_ = false;
   QxStr object_path_;
   QxStr user_;

@@ -64,6 +64,7 @@ struct QxHttpObject::UploadState {
 };
 
 bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
+  send_error_ = ERROR_SUCCESS;
   const std::size_t question = object_path_.Find('?');
   if (question != kNotFound) {
     const QxStr query = object_path_.Slice(question + 1, object_path_.GetLength());
@@ -90,6 +91,7 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
       const bool sent = QxHttpCalls().HttpSendRequestExA
                             ? SendRequestEx(request_.Get(), nullptr, nullptr, 0, 0, &status)
                             : SendRequest(request_.Get(), nullptr, 0, nullptr, 0, &status);
+      send_error_ = sent ? ERROR_SUCCESS : GetLastError();
       if (status == 0) {
         if (ToggleProxyAndReopen("GET") && !last) continue;
         break;
@@ -112,6 +114,13 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
            destination.c_str(), server_.c_str(), static_cast<int>(status));
   }
   return stored;
+}
+
+QxStr QxHttpObject::GetFailureText() const {
+  if (status_ == 0 && send_error_ != ERROR_SUCCESS) {
+    return QxDescribeSystemError(send_error_, QxHttpCalls().module);
+  }
+  return QxRemoteObject::GetFailureText();
 }
 
 // The body goes to a temporary file first, and replaces the destination only when it arrived

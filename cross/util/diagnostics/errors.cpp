@@ -106,6 +106,14 @@ QxStr QxLoadErrorText(DWORD code) {
   return text.IsEmpty() ? QxStr::LoadString(IDS_UNKNOWN) : text;
 }
 
+QxStr QxDescribeSystemError(DWORD code, HMODULE module) {
+  QxStr text = GetSystemMessage(code, module);
+  text.TrimRight('\n').TrimRight('\r');
+  return text.IsEmpty()
+             ? QxStr::Format(QxStr::LoadString(IDS_DETAIL_ERROR_CODE).c_str(), code)
+             : QxStr::Format(QxStr::LoadString(IDS_DETAIL_ERROR).c_str(), code, text.c_str());
+}
+
 QxStr GetSystemMessage(DWORD code, HMODULE module) {
   const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                       FORMAT_MESSAGE_FROM_SYSTEM | (module ? FORMAT_MESSAGE_FROM_HMODULE : 0);
