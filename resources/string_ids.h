@@ -26,6 +26,7 @@
 #define IDS_DETAIL_STATUS 9850
 #define IDS_DETAIL_ERROR 9851
 #define IDS_DETAIL_ERROR_CODE 9852
+#define IDS_DETAIL_TOO_LARGE 9853
 
 // Kinds of executable.
 #define IDS_EXE_DOS 9703

@@ -1,4 +1,5 @@
 // A new report of this machine, made through the registered DLL from the example template.
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -9,6 +10,9 @@
 #include "tests/support/unix_command.h"
 
 namespace {
+
+// More than any file that a report leaves in the temporary folder.
+constexpr std::uintmax_t kLeftOver = 1 << 20;
 
 // The script's "name value" lines.
 std::map<std::string, std::string> Answers(const std::string& output) {
@@ -78,6 +82,8 @@ TEST(NewIssue, SaysWhichTemplateFailedAndWhy) {
       {"http://127.0.0.1:9/t.xml", "http:\\\\127.0.0.1:9\\t.xml", "error 12029"},
       {missing, missing, "error 2: "},
       {server.HttpUrl("status/404/t.xml"), server.HttpUrl("status/404/t.xml"), "status 404"},
+      {server.HttpUrl("endless"), server.HttpUrl("endless"),
+       "the answer passed the limit of 256 MB"},
   };
   for (const auto& c : cases) {
     const ChildResult run =
@@ -91,6 +97,14 @@ TEST(NewIssue, SaysWhichTemplateFailedAndWhy) {
                                                 std::string(shown) + "] - " + c.why))
         << run.output;
     EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("6947")));
+  }
+  // Nor does any part of an answer stay behind.
+  char temporary[MAX_PATH] = {};
+  GetTempPathA(sizeof temporary, temporary);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           temporary, std::filesystem::directory_options::skip_permission_denied)) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_LT(entry.file_size(), kLeftOver) << entry.path().string();
   }
 }
 

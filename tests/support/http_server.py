@@ -5,7 +5,7 @@ It serves a folder of files over HTTP, over HTTPS with a certificate that the te
 HTTPS with one that it does not, and over HTTP on a second port, another server to redirect to. It
 records every request it answers, with the port that answered, and by the first part of the path
 it can demand credentials, refuse a method, answer with a given status, redirect, end a body short
-of its length or cut the connection. A request with an absolute URL is a proxy request, which needs
+of its length, send without end, or cut the connection. A request with an absolute URL is a proxy request, which needs
 the proxy credentials. It stops when the file "stop" appears in its folder, or after its lifetime.
 """
 
@@ -24,6 +24,7 @@ import time
 import urllib.parse
 
 PIECE = 64 * 1024
+ENDLESS = 1 << 30
 USER = "agent"
 PASSWORD = "s3cret"
 PROXY_USER = "relay"
@@ -143,8 +144,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         elif kind == "short":
             size = int(parts[1])
+            sent = int(parts[2]) if len(parts) > 2 and parts[2] else size // 2
             begin(size)
-            self.wfile.write(b"s" * (size // 2))
+            self.wfile.write(b"s" * sent)
             self.wfile.flush()
             self.connection.shutdown(socket.SHUT_RDWR)
             return
@@ -156,6 +158,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             while left > 0:
                 self.wfile.write(piece[:min(left, PIECE)])
                 left -= PIECE
+            return
+        elif kind == "endless":
+            # No length, and no end before a gigabyte: a client must stop it itself.
+            self.read_body()
+            self.record(200, 0, proxy, user, proxy_user)
+            self.send_response(200)
+            self.end_headers()
+            piece = b"e" * PIECE
+            for _ in range(ENDLESS // PIECE):
+                self.wfile.write(piece)
             return
         elif kind == "echo":
             length = int(self.headers.get("Content-Length") or 0)

@@ -21,6 +21,9 @@ using UniqueInternet = UniqueResource<HINTERNET, QxCloseInternetHandle>;
 inline constexpr DWORD kHttpRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
 inline constexpr char kHttpVersion[] = "HTTP/1.0";
+// The most that a download keeps, a hundred times the size of a large report: an answer without
+// end stops here, and is not kept, instead of filling the disk.
+inline constexpr DWORD kMaxFetchBytes = 256u << 20;
 // How much of an answer's body GetResponseText keeps.
 inline constexpr std::size_t kResponseTextLimit = 4096;
 
@@ -43,7 +46,7 @@ class QxHttpObject : public QxRemoteObject {
   void KeepResponse() override { keep_response_ = true; }
   DWORD GetStatusCode() const override { return status_; }
   QxStr GetResponseText() const override { return response_text_; }
-  // The status, or where none came, WinInet's own error.
+  // The status, or where none came, WinInet's own error; or that the answer was too large.
   QxStr GetFailureText() const override;
 
   bool Delete() override;
@@ -135,8 +138,9 @@ class QxHttpObject : public QxRemoteObject {
   QxStr server_;
   QxStr response_text_;
   DWORD status_ = 0;
-  // Why the last request of a download got no status.
+  // Why the last request of a download got no status, or that its answer passed kMaxFetchBytes.
   DWORD send_error_ = ERROR_SUCCESS;
+  bool too_large_ = false;
   bool keep_response_ = false;
   QxStr object_path_;
   QxStr user_;

@@ -65,6 +65,7 @@ struct QxHttpObject::UploadState {
 
 bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
   send_error_ = ERROR_SUCCESS;
+  too_large_ = false;
   const std::size_t question = object_path_.Find('?');
   if (question != kNotFound) {
     const QxStr query = object_path_.Slice(question + 1, object_path_.GetLength());
@@ -117,6 +118,9 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
 }
 
 QxStr QxHttpObject::GetFailureText() const {
+  if (too_large_) {
+    return QxStr::Format(QxStr::LoadString(IDS_DETAIL_TOO_LARGE).c_str(), kMaxFetchBytes >> 20);
+  }
   if (status_ == 0 && send_error_ != ERROR_SUCCESS) {
     return QxDescribeSystemError(send_error_, QxHttpCalls().module);
   }
@@ -129,6 +133,7 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
   const ErrorMark mark;
   received_bytes_ = 0;
   expected_length_ = 0;
+  too_large_ = false;
   const std::optional<DWORD> announced = QueryContentLength(request_.Get());
   if (announced) expected_length_ = *announced;
   const QwTempFile temporary;
@@ -147,7 +152,9 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
   }
   std::array<char, kReadPiece> buffer;
   bool read_failed = false;
-  for (;;) {
+  // An answer that announces more than the bound is not read at all.
+  if (announced && *announced > kMaxFetchBytes) too_large_ = true;
+  while (!too_large_) {
     DWORD count = 0;
     if (!QxHttpCalls().InternetReadFile(request_.Get(), buffer.data(),
                                         NextPiece(announced, received_bytes_), &count)) {
@@ -155,6 +162,10 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
       break;
     }
     if (count == 0) break;
+    if (count > kMaxFetchBytes - received_bytes_) {
+      too_large_ = true;
+      break;
+    }
     received_bytes_ += count;
     DWORD written = 0;
     if (file && !write_failed) {
@@ -165,6 +176,7 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
       }
     }
   }
+  if (too_large_) fail(read_failed, ERROR_FILE_TOO_LARGE);
   // The connection may close early without a read failing: the announced length tells.
   if (!read_failed && announced && received_bytes_ != *announced) {
     fail(read_failed, ERROR_HANDLE_EOF);
@@ -178,6 +190,11 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
     if (!write_failed && set_file_time) StampLastModified(destination);
   }
   if ((read_failed || write_failed) && !mark.HasNewErrors()) QxRaiseSystemError(failure);
+  if (too_large_) {
+    Report("InetReadFile '%s' -> '%s' from server '%s', Answer larger than %lu bytes",
+           object_path_.c_str(), destination.c_str(), server_.c_str(), kMaxFetchBytes);
+    return false;
+  }
   if (read_failed) {
     Report("InetReadFile '%s' -> '%s' from server '%s', Failed to read file with error code %d",
            object_path_.c_str(), destination.c_str(), server_.c_str(), static_cast<int>(status_));

@@ -95,6 +95,23 @@ TEST_F(HttpTest, AFailedDownloadLeavesTheLocalFileAsItWas) {
   }
 }
 
+// An answer without end stops at the bound, and one that announces more is not read at all.
+TEST_F(HttpTest, AnAnswerPastTheBoundIsNotKept) {
+  const QxStr too_large = QxStr::Format("short/%lu/10", kMaxFetchBytes + 1);
+  for (const QxStr& path : {QxStr("endless"), too_large}) {
+    QxClearErrors();
+    const QxStr local = folder_.Write("kept.txt", "old content");
+    QxHttpObject object(Server().HttpUrl(path));
+    EXPECT_FALSE(object.GetLocalFile(local)) << path.c_str();
+    EXPECT_EQ(ReadFileBytes(local), "old content") << path.c_str();
+    EXPECT_LE(object.GetReceivedBytes(), kMaxFetchBytes) << path.c_str();
+    EXPECT_EQ(object.GetFailureText(), "the answer passed the limit of 256 MB") << path.c_str();
+    EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{ERROR_FILE_TOO_LARGE}) << path.c_str();
+    // Nothing of the answer stays in the temporary folder.
+    EXPECT_EQ(folder_.List("temp"), std::vector<QxStr>{}) << path.c_str();
+  }
+}
+
 TEST_F(HttpTest, ALongQueryOrAPostMethodGoesAsAForm) {
   const QxStr query = "q=" + QxStr('x', 1100);
   QxHttpObject long_query(Server().HttpUrl("echo?" + query));
