@@ -121,6 +121,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if proxy and given_proxy != (PROXY_USER, PROXY_PASSWORD):
             return finish(407, b"proxy credentials needed",
                           [("Proxy-Authenticate", 'Basic realm="relay"')])
+        # A server that WinHTTP can't use, so that a client goes on to WinInet.
+        if parts[0] == "nowinhttp":
+            if "WinHttp" in (self.headers.get("User-Agent") or ""):
+                return finish(403, b"not for WinHTTP")
+            parts = parts[1:]
         kind = parts[0]
         if kind == "auth":
             if given != (USER, PASSWORD):
@@ -130,6 +135,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # The method and body stay, so that an upload may follow as well.
             location = f"http://127.0.0.1:{parts[1]}/" + "/".join(parts[2:])
             return finish(307, b"moved", [("Location", location)])
+        elif kind == "landing":
+            # A site that sends every request to its welcome page.
+            return finish(302, b"see the welcome page", [("Location", "/files/welcome.html")])
+        elif kind == "moved":
+            # A path moved on the same server, given as a path alone.
+            return finish(302, b"moved", [("Location", "/" + "/".join(parts[1:]))])
         elif kind == "status":
             return finish(int(parts[1]), b"status " + parts[1].encode())
         elif kind == "refuse":

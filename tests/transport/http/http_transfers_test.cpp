@@ -184,6 +184,42 @@ TEST_F(HttpTest, ARefusedUploadIsSentAgainThroughWinInetAndFails) {
   EXPECT_THAT(trace.GetText(), HasSubstr("Invalid method 'put'"));
 }
 
+// A redirect is an upload's answer on either road, and says where it pointed; the file goes
+// nowhere else, and no GET of the other place passes for the upload.
+TEST_F(HttpTest, ARedirectedUploadFailsWithWhereItWasSent) {
+  WriteFileBytes(Server().Files("welcome.html"), "welcome page");
+  const QxStr source = folder_.Write("report.cab", "report");
+  const QxStr welcome = Server().HttpUrl("files/welcome.html");
+  const struct {
+    const char* path;
+    std::vector<int> statuses;
+  } cases[] = {
+      {"landing/a.cab", {302}},
+      {"nowinhttp/landing/a.cab", {403, 302}},
+  };
+  for (const auto& c : cases) {
+    for (const char* method : {"PUT", "POST"}) {
+      Server().ClearRequests();
+      QxClearErrors();
+      QxHttpObject object(Server().HttpUrl(c.path));
+      object.KeepResponse();
+      EXPECT_FALSE(object.UploadFile(source, method)) << c.path << method;
+      EXPECT_EQ(object.GetStatusCode(), 302u) << c.path << method;
+      EXPECT_EQ(object.GetResponseText(), "see the welcome page") << c.path << method;
+      std::vector<int> statuses;
+      for (const RecordedRequest& request : Server().Requests()) {
+        EXPECT_EQ(request.method, method) << c.path;
+        statuses.push_back(request.status);
+      }
+      EXPECT_EQ(statuses, c.statuses) << c.path << method;
+      const std::optional<QxErr> note = QxGetLastError();
+      ASSERT_TRUE(note) << c.path << method;
+      EXPECT_EQ(note->text, "The server redirected the upload to [" + welcome + "].");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(Server().Files("welcome.html")), "welcome page");
+}
+
 TEST_F(HttpTest, AnUploadThatReachesNoServerRecordsWhyItFailed) {
   const QxStr source = folder_.Write("report.cab", "report");
   for (const char* method : {"PUT", "POST"}) {
