@@ -250,6 +250,24 @@ TEST_F(HttpTest, AStoredAccountGoesToItsOwnServerAlone) {
   }
 }
 
+TEST_F(HttpTest, ARedirectWithAStoredAccountEndsAfterItsHops) {
+  WriteFileBytes(Server().Files("far.txt"), "far content");
+  sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  const auto chain = [](int hops) {
+    QxStr path;
+    for (int hop = 0; hop < hops; ++hop)
+      path += QxStr::Format("redirect/%d/", Server().GetHttpPort());
+    return path + "files/far.txt";
+  };
+  QxHttpObject followed(Server().HttpUrl(chain(kMaxRedirects)));
+  ASSERT_TRUE(followed.GetLocalFile(folder_.Path("far.txt")));
+  EXPECT_EQ(folder_.Read("far.txt"), "far content");
+  QxHttpObject stopped(Server().HttpUrl(chain(kMaxRedirects + 1)));
+  EXPECT_FALSE(stopped.GetLocalFile(folder_.Path("stopped.txt")));
+  EXPECT_EQ(stopped.GetFailureText(),
+            "status 307, redirected to [" + Server().HttpUrl(chain(0)) + "]");
+}
+
 TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {
   const SavedHttpCalls saved;
   QxHttpCalls().HttpSendRequestExA = nullptr;
