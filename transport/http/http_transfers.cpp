@@ -229,7 +229,10 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
       }
     }
   }
-  if (too_large_) fail(read_failed, ERROR_FILE_TOO_LARGE);
+  if (too_large_) {
+    read_failed = true;
+    QxRaiseMessage(IDS_FETCH_TOO_LARGE, GetLocation(), kMaxFetchBytes >> 20);
+  }
   // The connection may close early without a read failing: the announced length tells.
   if (!read_failed && announced && received_bytes_ != *announced) {
     fail(read_failed, ERROR_HANDLE_EOF);

@@ -106,7 +106,11 @@ TEST_F(HttpTest, AnAnswerPastTheBoundIsNotKept) {
     EXPECT_EQ(ReadFileBytes(local), "old content") << path.c_str();
     EXPECT_LE(object.GetReceivedBytes(), kMaxFetchBytes) << path.c_str();
     EXPECT_EQ(object.GetFailureText(), "the answer passed the limit of 256 MB") << path.c_str();
-    EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{ERROR_FILE_TOO_LARGE}) << path.c_str();
+    const std::optional<QxErr> error = QxGetLastError();
+    ASSERT_TRUE(error) << path.c_str();
+    EXPECT_EQ(error->text, "The answer of [" + object.GetLocation() +
+                               "] passed the limit of 256 MB and was not kept.");
+    EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_FETCH_TOO_LARGE}) << path.c_str();
     // Nothing of the answer stays in the temporary folder.
     EXPECT_EQ(folder_.List("temp"), std::vector<QxStr>{}) << path.c_str();
   }
