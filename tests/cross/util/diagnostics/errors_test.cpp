@@ -67,8 +67,8 @@ TEST_F(Errors, NoTextHoldsAUrlsAccount) {
   QxRaiseMessage(IDS_INVALID_TEMPLATE, url, "broken");
   QxRaiseSharedError(kErrHttpObject, url);
   QxPushError(1, url);
-  // Cut where the account would be: its start stays out as well.
-  QxTrace::TraceWarning(kTraceErrors, "%s%s", std::string(500, 'x').c_str(), url.c_str());
+  // Cut just before the account's "@": the account stays out all the same.
+  QxTrace::TraceWarning(kTraceErrors, "%s%s", std::string(490, 'x').c_str(), url.c_str());
   for (const QxErr& error : QxGetThreadErrors()) {
     EXPECT_THAT(error.text.c_str(), testing::HasSubstr("http://host/t.xml"));
     EXPECT_THAT(error.text.c_str(), testing::Not(testing::HasSubstr("agent")));
