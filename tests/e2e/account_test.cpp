@@ -49,7 +49,8 @@ TEST_F(Accounts, ATemplateUrlsPasswordIsInNoErrorTextAndNoTraceLine) {
   const ChildResult run =
       RunScript("tests\\e2e\\scripts\\make_issue.vbs",
                 QxStr::Format("\"http://127.0.0.1:url-secret@%s/status/404/t.xml\" \"%s\"",
-                              server_.HttpHost().c_str(), folder_.Path().c_str()));
+                              server_.HttpHost().c_str(),
+                              folder_.Path().Slice(0, folder_.Path().GetLength() - 1).c_str()));
   EXPECT_NE(run.exit_code, 0u) << run.output;
   EXPECT_THAT(run.output, HasSubstr("template [http:\\\\" + std::string(server_.HttpHost()) +
                                     "\\status\\404\\t.xml] - status 404"));

@@ -85,10 +85,12 @@ TEST(NewIssue, SaysWhichTemplateFailedAndWhy) {
       {server.HttpUrl("endless"), server.HttpUrl("endless"),
        "the answer passed the limit of 256 MB"},
   };
+  // Without its last backslash, which would escape the closing quotation mark.
+  const QxStr issues = folder.Path().Slice(0, folder.Path().GetLength() - 1);
   for (const auto& c : cases) {
     const ChildResult run =
         RunScript("tests\\e2e\\scripts\\make_issue.vbs",
-                  QxStr::Format("\"%s\" \"%s\"", c.location.c_str(), folder.Path().c_str()));
+                  QxStr::Format("\"%s\" \"%s\"", c.location.c_str(), issues.c_str()));
     EXPECT_NE(run.exit_code, 0u) << run.output;
     QxStr shown = c.shown;
     shown.Replace('/', '\\');
