@@ -25,6 +25,15 @@
 #define IDS_UNAUTHORIZED_USE 9845
 #define IDS_ANALYST 13368
 
+// What a failed transfer met, for the texts that name the location.
+#define IDS_DETAIL_STATUS 9850
+#define IDS_DETAIL_ERROR 9851
+#define IDS_DETAIL_ERROR_CODE 9852
+#define IDS_DETAIL_TOO_LARGE 9853
+#define IDS_DETAIL_REDIRECTED 9854
+#define IDS_UPLOAD_REDIRECTED 9855
+#define IDS_FETCH_TOO_LARGE 9856
+
 // Kinds of executable.
 #define IDS_EXE_DOS 9703
 #define IDS_EXE_NE 9704

@@ -34,8 +34,9 @@ bool QxCaseloom::CreateIssue(const QxStr& title, const QxStr& post_to_queue, QxS
                              const std::optional<QxStr>& file_name) {
   // A control that no page pointed elsewhere takes the template beside the content.
   if (spec_files_.GetLocalTemplate().IsEmpty()) spec_files_.Locate(current_server_);
-  if (spec_files_.GetLocalTemplate().IsEmpty() || !spec_files_.Prepare(SpecFiles::kTemplate)) {
-    QxRaiseMessage(IDS_NO_TEMPLATE);
+  if (!spec_files_.Prepare(SpecFiles::kTemplate)) {
+    // A template that was named and failed is named by its own error, which heads the list.
+    if (!spec_files_.HasTemplate()) QxRaiseMessage(IDS_NO_TEMPLATE);
     return false;
   }
   const QxStr issue_id = id.IsEmpty() ? QwNewGuidString(false) : id;

@@ -70,21 +70,34 @@ bool SpecFiles::Prepare(unsigned parts) {
   return ready;
 }
 
+// Once a template is named, each failure says which template and what it met.
 bool SpecFiles::PrepareTemplate() {
-  if (template_path_.IsEmpty() || local_template_.IsEmpty()) return false;
+  if (template_path_.IsEmpty()) return false;
+  const ErrorMark mark;
   const QxUncObjectPtr location(template_path_);
-  if (!location) return false;
+  if (!location || local_template_.IsEmpty()) {
+    // Why no location could be made goes into the text that names the template.
+    const std::optional<QxErr> why = mark.HasNewErrors() ? QxGetLastError() : std::nullopt;
+    mark.DiscardNewErrors();
+    QxRaiseMessage(IDS_TEMPLATE_NOT_FETCHED, template_path_, why ? why->text : QxStr());
+    return false;
+  }
   // A local template is read where it is; one from the network only from a copy that arrived.
   if (!location->IsLocal()) {
     const bool fetched = copy_fetched_ ? location->GetFileIfNewer(local_template_) != Fetch::kFailed
                                        : location->GetLocalFile(local_template_);
     if (!fetched) {
-      QxRaiseMessage(IDS_TEMPLATE_NOT_FETCHED, template_path_, location->GetStatusCode());
+      QxRaiseMessage(IDS_TEMPLATE_NOT_FETCHED, template_path_, location->GetFailureText());
       return false;
     }
     copy_fetched_ = true;
   }
-  return QxFileExists(local_template_) && CheckTemplateFile(local_template_);
+  if (!QxFileExists(local_template_)) {
+    QxRaiseMessage(IDS_TEMPLATE_NOT_FETCHED, template_path_,
+                   QxDescribeSystemError(ERROR_FILE_NOT_FOUND));
+    return false;
+  }
+  return CheckTemplateFile(local_template_);
 }
 
 std::optional<QxStr> SpecFiles::GetLocalView() const {

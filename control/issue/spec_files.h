@@ -29,6 +29,9 @@ class SpecFiles {
   bool Prepare(unsigned parts);
 
   const QxStr& GetLocalTemplate() const { return local_template_; }
+  // Whether a template was named, by a page or by the defaults; a failure to prepare one that was
+  // names it.
+  bool HasTemplate() const { return !template_path_.IsEmpty(); }
   std::optional<QxStr> GetLocalView() const;
 
  private:

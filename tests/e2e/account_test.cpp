@@ -44,8 +44,24 @@ TEST_F(Accounts, APasswordInAUrlIsInNoTraceLineAndNoErrorText) {
   EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
 }
 
-// The template of a new report comes from a server for which the agent stores an account.
-TEST_F(Accounts, ARedirectedServerNeverReceivesTheStoredAccount) {
+TEST_F(Accounts, ATemplateUrlsPasswordIsInNoErrorTextAndNoTraceLine) {
+  const DebugOutputCapture trace;
+  const ChildResult run =
+      RunScript("tests\\e2e\\scripts\\make_issue.vbs",
+                QxStr::Format("\"http://127.0.0.1:url-secret@%s/status/404/t.xml\" \"%s\"",
+                              server_.HttpHost().c_str(),
+                              folder_.Path().Slice(0, folder_.Path().GetLength() - 1).c_str()));
+  EXPECT_NE(run.exit_code, 0u) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("template [http:\\\\" + std::string(server_.HttpHost()) +
+                                    "\\status\\404\\t.xml] - status 404"));
+  EXPECT_THAT(run.output, Not(HasSubstr("url-secret")));
+  EXPECT_THAT(trace.GetText(), HasSubstr("status\\404"));
+  EXPECT_THAT(trace.GetText(), Not(HasSubstr("url-secret")));
+}
+
+// The template of a new report comes from a server for which the agent stores an account: a
+// redirect to the same server is followed, one to another is not, and says where it pointed.
+TEST_F(Accounts, ARedirectIsFollowedWithTheStoredAccountToItsOwnServerAlone) {
   QxStr user;
   QwGetUserName(user);
   const QxStr agent =
@@ -57,23 +73,27 @@ TEST_F(Accounts, ARedirectedServerNeverReceivesTheStoredAccount) {
   const auto make_issue = [&](const QxStr& path) {
     return RunScript(
         "tests\\e2e\\scripts\\make_issue.vbs",
-        QxStr::Format("\"%s\" \"%s\"", server_.HttpUrl(path).c_str(), folder_.Path().c_str()));
+        QxStr::Format("\"%s\" \"%s\"", server_.HttpUrl(path).c_str(),
+                      folder_.Path().Slice(0, folder_.Path().GetLength() - 1).c_str()));
   };
+  const QxStr elsewhere =
+      QxStr::Format("http://127.0.0.1:%d/auth/template.xml", server_.GetOtherHttpPort());
   const ChildResult redirected =
       make_issue(QxStr::Format("redirect/%d/auth/template.xml", server_.GetOtherHttpPort()));
   const std::vector<RecordedRequest> after_redirect = server_.Requests();
+  const ChildResult moved = make_issue("moved/files/template.xml");
+  const ChildResult same =
+      make_issue(QxStr::Format("redirect/%d/files/template.xml", server_.GetHttpPort()));
   DeleteRegTree(HKEY_CURRENT_USER, agent);
 
   EXPECT_NE(redirected.exit_code, 0u) << redirected.output;
-  // The server did send the control elsewhere.
-  EXPECT_TRUE(std::any_of(after_redirect.begin(), after_redirect.end(), [&](const auto& request) {
-    return request.port != server_.GetOtherHttpPort() && request.status == 307;
-  }));
+  EXPECT_THAT(redirected.output,
+              HasSubstr("- status 307, redirected to [" + std::string(elsewhere) + "]"));
   for (const RecordedRequest& request : after_redirect) {
-    if (request.port == server_.GetOtherHttpPort()) {
-      EXPECT_EQ(request.user, "-") << request.method;
-    }
+    EXPECT_NE(request.port, server_.GetOtherHttpPort()) << request.method << request.path;
   }
+  EXPECT_EQ(moved.exit_code, 0u) << moved.output;
+  EXPECT_EQ(same.exit_code, 0u) << same.output;
   // That the server's own challenge is still answered with the account is shown by the transport's
   // tests: under Wine a template's first fetch goes out through HttpSendRequestExA, whose
   // challenges Wine does not answer.

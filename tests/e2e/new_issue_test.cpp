@@ -1,13 +1,18 @@
 // A new report of this machine, made through the registered DLL from the example template.
+#include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "tests/e2e/registered_dll.h"
+#include "tests/support/http_server.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/unix_command.h"
 
 namespace {
+
+// More than any file that a report leaves in the temporary folder.
+constexpr std::uintmax_t kLeftOver = 1 << 20;
 
 // The script's "name value" lines.
 std::map<std::string, std::string> Answers(const std::string& output) {
@@ -77,6 +82,51 @@ TEST(NewIssue, WritesNoReportOverItsTemplateAndStillMakesOthers) {
   EXPECT_EQ(folder.Read("t.xml"), shipped);
   EXPECT_FALSE(folder.Has("t.cab"));
   EXPECT_TRUE(folder.Has("report.cab"));
+}
+
+// The error that heads the page's description names the template and what its fetch met. (Wine
+// answers a server whose certificate it refuses with status 0 and no error, so that case is not
+// here.)
+TEST(NewIssue, SaysWhichTemplateFailedAndWhy) {
+  const TestHttpServer server;
+  const RegisteredDll dll;
+  const TestFolder folder;
+  const QxStr missing = folder.Path("missing.xml");
+  const struct {
+    QxStr location;
+    QxStr shown;
+    const char* why;
+  } cases[] = {
+      // Nothing listens on the discard port.
+      {"http://127.0.0.1:9/t.xml", "http:\\\\127.0.0.1:9\\t.xml", "error 12029"},
+      {missing, missing, "error 2: "},
+      {server.HttpUrl("status/404/t.xml"), server.HttpUrl("status/404/t.xml"), "status 404"},
+      {server.HttpUrl("endless"), server.HttpUrl("endless"),
+       "the answer passed the limit of 256 MB"},
+  };
+  // Without its last backslash, which would escape the closing quotation mark.
+  const QxStr issues = folder.Path().Slice(0, folder.Path().GetLength() - 1);
+  for (const auto& c : cases) {
+    const ChildResult run =
+        RunScript("tests\\e2e\\scripts\\make_issue.vbs",
+                  QxStr::Format("\"%s\" \"%s\"", c.location.c_str(), issues.c_str()));
+    EXPECT_NE(run.exit_code, 0u) << run.output;
+    QxStr shown = c.shown;
+    shown.Replace('/', '\\');
+    EXPECT_THAT(run.output, testing::StartsWith("failed: 80004005 (01)6960=Failed to get Caseloom "
+                                                "template [" +
+                                                std::string(shown) + "] - " + c.why))
+        << run.output;
+    EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("6947")));
+  }
+  // Nor does any part of an answer stay behind.
+  char temporary[MAX_PATH] = {};
+  GetTempPathA(sizeof temporary, temporary);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           temporary, std::filesystem::directory_options::skip_permission_denied)) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_LT(entry.file_size(), kLeftOver) << entry.path().string();
+  }
 }
 
 }  // namespace

@@ -117,6 +117,17 @@ TEST_F(Submit, NeverSendsWhatAPageDeletedUnderAnotherSpellingOfThePath) {
   }
 }
 
+// A server that sends every request to its welcome page stored nothing.
+TEST_F(Submit, ARedirectedUploadToALandingPageIsNotSent) {
+  WriteFileBytes(server_->Files("welcome.html"), "welcome page");
+  const SubmitRun run = RunSubmit(folder_, server_->HttpUrl("/landing/"));
+  EXPECT_EQ(run.outcome, "False 302");
+  EXPECT_THAT(run.failure,
+              testing::HasSubstr("The server redirected the upload to [" +
+                                 std::string(server_->HttpUrl("files/welcome.html")) + "]."));
+  EXPECT_EQ(ReadFileBytes(server_->Files("welcome.html")), "welcome page");
+}
+
 TEST_F(Submit, TellsTheScriptWhatTheServerAnsweredToAFailure) {
   const SubmitRun run = RunSubmit(folder_, server_->HttpUrl("/status/500/"));
   EXPECT_EQ(run.outcome, "False 500");

@@ -6,8 +6,12 @@
 //   /refuse/METHOD/NAME  405 for that method, else as /files/NAME
 //   /status/CODE      that status for every method
 //   /redirect/PORT/REST  307 to http://127.0.0.1:PORT/REST
-//   /short/SIZE       announces SIZE bytes and sends half of them
+//   /moved/REST       302 to /REST
+//   /landing/REST     302 to /files/welcome.html
+//   /nowinhttp/REST   403 to WinHTTP, else as /REST
+//   /short/SIZE[/SENT]  announces SIZE bytes and sends half of them, or SENT
 //   /big/SIZE         SIZE bytes
+//   /endless          a 200 without a length whose body goes on for a gigabyte
 //   /echo             a POST's body as the answer
 //   /nocontent        204
 //   /cut              the connection closed without an answer

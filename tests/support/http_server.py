@@ -5,7 +5,7 @@ It serves a folder of files over HTTP, over HTTPS with a certificate that the te
 HTTPS with one that it does not, and over HTTP on a second port, another server to redirect to. It
 records every request it answers, with the port that answered, and by the first part of the path
 it can demand credentials, refuse a method, answer with a given status, redirect, end a body short
-of its length or cut the connection. A request with an absolute URL is a proxy request, which needs
+of its length, send without end, or cut the connection. A request with an absolute URL is a proxy request, which needs
 the proxy credentials. It stops when the file "stop" appears in its folder, or after its lifetime.
 """
 
@@ -24,6 +24,7 @@ import time
 import urllib.parse
 
 PIECE = 64 * 1024
+ENDLESS = 1 << 30
 USER = "agent"
 PASSWORD = "s3cret"
 PROXY_USER = "relay"
@@ -120,6 +121,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if proxy and given_proxy != (PROXY_USER, PROXY_PASSWORD):
             return finish(407, b"proxy credentials needed",
                           [("Proxy-Authenticate", 'Basic realm="relay"')])
+        # A server that WinHTTP can't use, so that a client goes on to WinInet.
+        if parts[0] == "nowinhttp":
+            if "WinHttp" in (self.headers.get("User-Agent") or ""):
+                return finish(403, b"not for WinHTTP")
+            parts = parts[1:]
         kind = parts[0]
         if kind == "auth":
             if given != (USER, PASSWORD):
@@ -129,6 +135,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # The method and body stay, so that an upload may follow as well.
             location = f"http://127.0.0.1:{parts[1]}/" + "/".join(parts[2:])
             return finish(307, b"moved", [("Location", location)])
+        elif kind == "landing":
+            # A site that sends every request to its welcome page.
+            return finish(302, b"see the welcome page", [("Location", "/files/welcome.html")])
+        elif kind == "moved":
+            # A path moved on the same server, given as a path alone.
+            return finish(302, b"moved", [("Location", "/" + "/".join(parts[1:]))])
         elif kind == "status":
             return finish(int(parts[1]), b"status " + parts[1].encode())
         elif kind == "refuse":
@@ -143,8 +155,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         elif kind == "short":
             size = int(parts[1])
+            sent = int(parts[2]) if len(parts) > 2 and parts[2] else size // 2
             begin(size)
-            self.wfile.write(b"s" * (size // 2))
+            self.wfile.write(b"s" * sent)
             self.wfile.flush()
             self.connection.shutdown(socket.SHUT_RDWR)
             return
@@ -156,6 +169,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             while left > 0:
                 self.wfile.write(piece[:min(left, PIECE)])
                 left -= PIECE
+            return
+        elif kind == "endless":
+            # No length, and no end before a gigabyte: a client must stop it itself.
+            self.read_body()
+            self.record(200, 0, proxy, user, proxy_user)
+            self.send_response(200)
+            self.end_headers()
+            piece = b"e" * PIECE
+            for _ in range(ENDLESS // PIECE):
+                self.wfile.write(piece)
             return
         elif kind == "echo":
             length = int(self.headers.get("Content-Length") or 0)

@@ -47,6 +47,8 @@ QxHttpObject::QxHttpObject(const QxStr& location, const QxStr& user, const QxStr
 QxHttpObject::QxHttpObject(const QxStr& location, const QxStr& user, const QxStr& password,
                            const QxStr& scheme, INTERNET_PORT default_port)
     : QxRemoteObject(location),
+      scheme_(scheme),
+      default_port_(default_port),
       connections_(std::make_unique<QxInternetConn>(scheme, default_port)),
       user_(user),
       password_(password) {
@@ -99,8 +101,9 @@ HINTERNET QxHttpObject::OpenRequest(const char* method, const QxStr& path,
                                     const char** accept_types, DWORD_PTR context) {
   const auto open = QxHttpCalls().HttpOpenRequestA;
   // WinInet would follow a redirect to another server with the connection's account, and answer
-  // that server's challenge with it.
-  const DWORD redirects = HasAccount() ? INTERNET_FLAG_NO_AUTO_REDIRECT : 0;
+  // that server's challenge with it; and it would follow an upload's redirect with a GET, whose
+  // answer would pass for the upload's.
+  const DWORD redirects = FollowsNoRedirect() ? INTERNET_FLAG_NO_AUTO_REDIRECT : 0;
   return open ? open(connection_, method, path.c_str(), kHttpVersion, nullptr, accept_types,
                      GetRequestFlags() | redirects, context)
               : nullptr;
@@ -117,11 +120,14 @@ bool QxHttpObject::SendRequestEx(HINTERNET request, INTERNET_BUFFERSA* in, INTER
   const HttpCalls& calls = QxHttpCalls();
   for (int attempt = 0; attempt < kMaxSendAttempts; ++attempt) {
     if (!calls.HttpSendRequestExA(request, in, out, 0, context)) return false;
-    if (!calls.HttpEndRequestA(request, nullptr, 0, 0) &&
-        GetLastError() == ERROR_INTERNET_FORCE_RETRY) {
-      continue;
+    const bool ended = calls.HttpEndRequestA(request, nullptr, 0, 0);
+    const DWORD end_error = ended ? ERROR_SUCCESS : GetLastError();
+    if (end_error == ERROR_INTERNET_FORCE_RETRY) continue;
+    if (!QueryStatusOf(request, status)) {
+      // Why the request got no answer, which the query's own failure would hide.
+      if (!ended) SetLastError(end_error);
+      return false;
     }
-    if (!QueryStatusOf(request, status)) return false;
     if (*status != HTTP_STATUS_DENIED && *status != HTTP_STATUS_PROXY_AUTH_REQ) return true;
   }
   return true;
@@ -187,7 +193,7 @@ QxHttpObject::Challenge QxHttpObject::AnswerChallenge(DWORD status, HINTERNET ha
   return Challenge::kNone;
 }
 
-bool QxHttpObject::ToggleProxyAndReopen(const char* method) {
+bool QxHttpObject::ToggleProxyAndReopen(const char* method, const QxStr& path) {
   const HttpCalls& calls = QxHttpCalls();
   HINTERNET session = connections_->GetSession();
   alignas(INTERNET_PROXY_INFO) std::array<char, kProxyInfoSize> buffer{};
@@ -211,7 +217,7 @@ bool QxHttpObject::ToggleProxyAndReopen(const char* method) {
   if (!in_place && !connections_->Reopen(flipped.dwAccessType, {}, {})) return false;
   connection_ = connections_->AcquireHandle(server_, user_, password_);
   if (!connection_) return false;
-  request_.Reset(OpenRequest(method, object_path_, nullptr, reinterpret_cast<DWORD_PTR>(this)));
+  request_.Reset(OpenRequest(method, path, nullptr, reinterpret_cast<DWORD_PTR>(this)));
   return static_cast<bool>(request_);
 }
 

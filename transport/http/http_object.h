@@ -14,6 +14,7 @@
 #include "cross/util/base/handle.h"
 #include "cross/util/location/remote_object.h"
 #include "transport/http/http_calls.h"
+#include "transport/http/redirect.h"
 #include "transport/wininet/internet_conn.h"
 
 using UniqueInternet = UniqueResource<HINTERNET, QxCloseInternetHandle>;
@@ -21,6 +22,9 @@ using UniqueInternet = UniqueResource<HINTERNET, QxCloseInternetHandle>;
 inline constexpr DWORD kHttpRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
 inline constexpr char kHttpVersion[] = "HTTP/1.0";
+// The most that a download keeps, a hundred times the size of a large report: an answer without
+// end stops here, and is not kept, instead of filling the disk.
+inline constexpr DWORD kMaxFetchBytes = 256u << 20;
 // How much of an answer's body GetResponseText keeps.
 inline constexpr std::size_t kResponseTextLimit = 4096;
 
@@ -43,6 +47,8 @@ class QxHttpObject : public QxRemoteObject {
   void KeepResponse() override { keep_response_ = true; }
   DWORD GetStatusCode() const override { return status_; }
   QxStr GetResponseText() const override { return response_text_; }
+  // The status, or where none came, WinInet's own error; or that the answer was too large.
+  QxStr GetFailureText() const override;
 
   bool Delete() override;
   bool Exists() override;
@@ -52,8 +58,8 @@ class QxHttpObject : public QxRemoteObject {
   // A query of kFormQueryLength characters or more, or a POST method, goes as a form POST.
   bool GetFile(const QxStr& destination, const QxStr& method) override;
   Fetch GetFileIfNewer(const QxStr& destination) override;
-  // WinHTTP first; WinInet sends it again unless WinHTTP's answer was a success. The method is
-  // "PUT" or "POST", exactly.
+  // WinHTTP first; WinInet sends it again unless WinHTTP's answer was a success or a 3xx, which
+  // neither follows. The method is "PUT" or "POST", exactly.
   bool UploadFile(const QxStr& source, const char* method);
   DWORD TestAuthentication(const QxStr& response_file, const QxStr& user, const QxStr& password,
                            const QxStr& proxy_user, const QxStr& proxy_password) override;
@@ -61,8 +67,9 @@ class QxHttpObject : public QxRemoteObject {
   // Offline, only a URL that names this machine is tried.
   virtual bool Connect();
   virtual void Disconnect();
-  // While the object has an account for its server, given or stored, a request follows no
-  // redirect: the account goes to the scheme, host and port that it is for, and no further.
+  // While the object has an account for its server, given or stored, or sends a file, WinInet
+  // follows no redirect for it: the account goes to the scheme, host and port that it is for, and
+  // no further, and a file goes only where it was sent.
   virtual HINTERNET OpenRequest(const char* method, const QxStr& path, const char** accept_types,
                                 DWORD_PTR context);
   virtual DWORD GetRequestFlags() const { return kHttpRequestFlags; }
@@ -92,7 +99,7 @@ class QxHttpObject : public QxRemoteObject {
   Challenge AnswerChallenge(DWORD status, HINTERNET handle, Challenges& answered);
   // After a send that got no answer: flips the session between its proxy and a direct line, and
   // opens the request again.
-  bool ToggleProxyAndReopen(const char* method);
+  bool ToggleProxyAndReopen(const char* method, const QxStr& path);
   // After a failed connection: the session again, with the browser's proxy.
   bool RetryWithIEProxy();
   // Keeps the start of the body of the open request, when asked to.
@@ -116,23 +123,38 @@ class QxHttpObject : public QxRemoteObject {
 
   bool InetReadFile(const QxStr& destination, bool set_file_time);
   bool PostFile(const QxStr& path_part, const QxStr& destination, const QxStr& form);
-  bool UploadThroughWinHttp(const QxStr& source, const char* method);
+  enum class WinHttpUpload { kSent, kRedirected, kNotSent };
+  WinHttpUpload UploadThroughWinHttp(const QxStr& source, const char* method);
+  // Tells the caller where the server sent an upload that was not followed.
+  void NoteUploadRedirect(const QxStr& location) const;
   UploadStep SendUpload(const QxStr& source, const char* method, UploadState& state);
   // The open HEAD request when the location exists; `exists` tells the same.
   UniqueInternet SendHead(bool* exists);
   std::optional<DWORD> QueryStatus() const;
   // Whether the connection carries, or may be given, an account for this location.
   bool HasAccount() const;
+  bool FollowsNoRedirect() const { return uploading_ || HasAccount(); }
+  // Where the open request's redirect points, from the path that it asked for.
+  std::optional<RedirectTarget> ReadRedirect(const QxStr& path) const;
   void Record(DWORD status) { status_ = status; }
   void StampLastModified(const QxStr& destination) const;
   QX_PRINTF(2, 3) void Report(const char* format, ...) const;
 
+  QxStr scheme_;
+  INTERNET_PORT default_port_;
   std::unique_ptr<QxInternetConn> connections_;
   UniqueInternet request_;
   HINTERNET connection_ = nullptr;
   QxStr server_;
   QxStr response_text_;
   DWORD status_ = 0;
+  // Why the last request of a download got no status, or that its answer passed kMaxFetchBytes.
+  DWORD send_error_ = ERROR_SUCCESS;
+  bool too_large_ = false;
+  // Where a redirect that the download did not follow pointed.
+  QxStr redirect_;
+  // While an upload runs.
+  bool uploading_ = false;
   bool keep_response_ = false;
   QxStr object_path_;
   QxStr user_;

@@ -2,12 +2,15 @@
 #include <array>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
+#include "cross/util/base/scope_exit.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/folders/temp_file.h"
 #include "cross/util/paths/path.h"
 #include "transport/http/http_object.h"
+#include "transport/http/redirect.h"
 #include "transport/winhttp/winhttp_helper.h"
 
 namespace {
@@ -17,13 +20,20 @@ constexpr DWORD kUploadPiece = 1024;
 constexpr DWORD kPutDirectoryThreshold = 51200;
 constexpr std::size_t kFormQueryLength = 1024;
 constexpr std::size_t kContentLengthDigits = 20;
+constexpr std::size_t kLocationSize = 2048;
 constexpr int kTransferAttempts = 2;
 constexpr char kFormHeader[] = "Content-Type: application/x-www-form-urlencoded\n";
 const char* kAcceptAll[] = {"*/*", nullptr};
 
+// Only an answer to the upload request itself, which follows no redirect.
 bool IsUploadSuccess(DWORD status) {
   return status == HTTP_STATUS_OK || status == HTTP_STATUS_CREATED ||
          status == HTTP_STATUS_NO_CONTENT;
+}
+
+// Any 3xx: the server's answer to an upload, whether or not it names a place.
+bool IsRedirection(DWORD status) {
+  return status >= HTTP_STATUS_AMBIGUOUS && status < HTTP_STATUS_BAD_REQUEST;
 }
 
 std::optional<DWORD> QueryContentLength(HINTERNET request) {
@@ -48,6 +58,19 @@ std::optional<FILETIME> QueryLastModified(HINTERNET request) {
   return file_time;
 }
 
+std::optional<QxStr> QueryLocation(HINTERNET request) {
+  std::vector<char> text(kLocationSize);
+  DWORD size = static_cast<DWORD>(text.size());
+  if (!QxHttpCalls().HttpQueryInfoA(request, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
+    text.assign(size + 1, '\0');
+    if (!QxHttpCalls().HttpQueryInfoA(request, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) {
+      return std::nullopt;
+    }
+  }
+  return QxStr(std::string_view(text.data(), size));
+}
+
 // Reads the next piece, no longer than what the announced length leaves.
 DWORD NextPiece(std::optional<DWORD> expected, DWORD received) {
   if (!expected || *expected <= received) return kReadPiece;
@@ -57,6 +80,12 @@ DWORD NextPiece(std::optional<DWORD> expected, DWORD received) {
 
 }  // namespace
 
+std::optional<RedirectTarget> QxHttpObject::ReadRedirect(const QxStr& path) const {
+  const std::optional<QxStr> location = QueryLocation(request_.Get());
+  if (!location) return std::nullopt;
+  return QxResolveRedirect({scheme_, server_, default_port_, path}, *location);
+}
+
 struct QxHttpObject::UploadState {
   bool directory_made = false;
   bool primed = false;
@@ -64,6 +93,9 @@ struct QxHttpObject::UploadState {
 };
 
 bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
+  send_error_ = ERROR_SUCCESS;
+  too_large_ = false;
+  redirect_.Empty();
   const std::size_t question = object_path_.Find('?');
   if (question != kNotFound) {
     const QxStr query = object_path_.Slice(question + 1, object_path_.GetLength());
@@ -78,7 +110,9 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
            object_path_.c_str(), destination.c_str(), server_.c_str());
     return false;
   }
-  request_.Reset(OpenRequest("GET", object_path_, kAcceptAll, reinterpret_cast<DWORD_PTR>(this)));
+  QxStr path = object_path_;
+  int hops = 0;
+  request_.Reset(OpenRequest("GET", path, kAcceptAll, reinterpret_cast<DWORD_PTR>(this)));
   bool stored = false;
   DWORD status = 0;
   if (request_) {
@@ -90,13 +124,31 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
       const bool sent = QxHttpCalls().HttpSendRequestExA
                             ? SendRequestEx(request_.Get(), nullptr, nullptr, 0, 0, &status)
                             : SendRequest(request_.Get(), nullptr, 0, nullptr, 0, &status);
+      send_error_ = sent ? ERROR_SUCCESS : GetLastError();
       if (status == 0) {
-        if (ToggleProxyAndReopen("GET") && !last) continue;
+        if (ToggleProxyAndReopen("GET", path) && !last) continue;
         break;
       }
       if (status == HTTP_STATUS_OK) {
         Record(status);
         stored = sent && InetReadFile(destination, set_file_time_);
+        break;
+      }
+      if (QxIsRedirect(status) && FollowsNoRedirect()) {
+        const std::optional<RedirectTarget> target = ReadRedirect(path);
+        if (target && target->same_server && hops < kMaxRedirects) {
+          // The same server's account goes along, on the same connection.
+          ++hops;
+          path = target->path;
+          request_.Reset(OpenRequest("GET", path, kAcceptAll, reinterpret_cast<DWORD_PTR>(this)));
+          if (!request_) break;
+          attempt = 0;
+          continue;
+        }
+        // Another server gets no account of this one's, so the fetch stops and says where it was
+        // sent.
+        if (target) redirect_ = target->url;
+        ReadResponseText();
         break;
       }
       const Challenge challenge = AnswerChallenge(status, connection_, answered);
@@ -114,12 +166,27 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
   return stored;
 }
 
+QxStr QxHttpObject::GetFailureText() const {
+  if (too_large_) {
+    return QxStr::Format(QxStr::LoadString(IDS_DETAIL_TOO_LARGE).c_str(), kMaxFetchBytes >> 20);
+  }
+  if (!redirect_.IsEmpty()) {
+    return QxStr::Format(QxStr::LoadString(IDS_DETAIL_REDIRECTED).c_str(), status_,
+                         redirect_.c_str());
+  }
+  if (status_ == 0 && send_error_ != ERROR_SUCCESS) {
+    return QxDescribeSystemError(send_error_, QxHttpCalls().module);
+  }
+  return QxRemoteObject::GetFailureText();
+}
+
 // The body goes to a temporary file first, and replaces the destination only when it arrived
 // whole: a download that fails leaves the old file as it was.
 bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
   const ErrorMark mark;
   received_bytes_ = 0;
   expected_length_ = 0;
+  too_large_ = false;
   const std::optional<DWORD> announced = QueryContentLength(request_.Get());
   if (announced) expected_length_ = *announced;
   const QwTempFile temporary;
@@ -138,7 +205,9 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
   }
   std::array<char, kReadPiece> buffer;
   bool read_failed = false;
-  for (;;) {
+  // An answer that announces more than the bound is not read at all.
+  if (announced && *announced > kMaxFetchBytes) too_large_ = true;
+  while (!too_large_) {
     DWORD count = 0;
     if (!QxHttpCalls().InternetReadFile(request_.Get(), buffer.data(),
                                         NextPiece(announced, received_bytes_), &count)) {
@@ -146,6 +215,10 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
       break;
     }
     if (count == 0) break;
+    if (count > kMaxFetchBytes - received_bytes_) {
+      too_large_ = true;
+      break;
+    }
     received_bytes_ += count;
     DWORD written = 0;
     if (file && !write_failed) {
@@ -155,6 +228,10 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
         fail(write_failed, ERROR_WRITE_FAULT);
       }
     }
+  }
+  if (too_large_) {
+    read_failed = true;
+    QxRaiseMessage(IDS_FETCH_TOO_LARGE, GetLocation(), kMaxFetchBytes >> 20);
   }
   // The connection may close early without a read failing: the announced length tells.
   if (!read_failed && announced && received_bytes_ != *announced) {
@@ -169,6 +246,11 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
     if (!write_failed && set_file_time) StampLastModified(destination);
   }
   if ((read_failed || write_failed) && !mark.HasNewErrors()) QxRaiseSystemError(failure);
+  if (too_large_) {
+    Report("InetReadFile '%s' -> '%s' from server '%s', Answer larger than %lu bytes",
+           object_path_.c_str(), destination.c_str(), server_.c_str(), kMaxFetchBytes);
+    return false;
+  }
   if (read_failed) {
     Report("InetReadFile '%s' -> '%s' from server '%s', Failed to read file with error code %d",
            object_path_.c_str(), destination.c_str(), server_.c_str(), static_cast<int>(status_));
@@ -205,7 +287,7 @@ UniqueInternet QxHttpObject::SendHead(bool* exists) {
       return {};
     }
     if (status == 0) {
-      if (ToggleProxyAndReopen("HEAD") && !last) continue;
+      if (ToggleProxyAndReopen("HEAD", object_path_) && !last) continue;
       break;
     }
     if (status == HTTP_STATUS_OK) {
@@ -302,14 +384,29 @@ bool QxHttpObject::PostFile(const QxStr& path_part, const QxStr& destination, co
   return stored;
 }
 
-bool QxHttpObject::UploadThroughWinHttp(const QxStr& source, const char* method) {
-  if (!QxWinHttpHelper::IsAvailable()) return false;
+QxHttpObject::WinHttpUpload QxHttpObject::UploadThroughWinHttp(const QxStr& source,
+                                                               const char* method) {
+  if (!QxWinHttpHelper::IsAvailable()) return WinHttpUpload::kNotSent;
   QxWinHttpHelper helper;
-  if (helper.SendFile(method, source, GetLocation()) != ERROR_SUCCESS) return false;
+  if (helper.SendFile(method, source, GetLocation()) != ERROR_SUCCESS) {
+    return WinHttpUpload::kNotSent;
+  }
   status_ = static_cast<DWORD>(helper.GetStatusCode());
   helper.ReadResponse(response_text_);
-  helper.Close();
-  return IsUploadSuccess(status_);
+  if (IsUploadSuccess(status_)) return WinHttpUpload::kSent;
+  if (!IsRedirection(status_)) return WinHttpUpload::kNotSent;
+  // The server's own answer, which WinInet would only follow again.
+  QxStr location;
+  if (helper.GetLocation(location) == ERROR_SUCCESS) {
+    NoteUploadRedirect(location);
+  }
+  return WinHttpUpload::kRedirected;
+}
+
+void QxHttpObject::NoteUploadRedirect(const QxStr& location) const {
+  const std::optional<RedirectTarget> target =
+      QxResolveRedirect({scheme_, server_, default_port_, object_path_}, location);
+  if (target) QxRaiseMessage(IDS_UPLOAD_REDIRECTED, target->url);
 }
 
 bool QxHttpObject::UploadFile(const QxStr& source, const char* method) {
@@ -319,7 +416,16 @@ bool QxHttpObject::UploadFile(const QxStr& source, const char* method) {
            object_path_.c_str(), server_.c_str(), method);
     return false;
   }
-  if (UploadThroughWinHttp(source, method)) return true;
+  const bool uploading = std::exchange(uploading_, true);
+  const ScopeExit restore([&] { uploading_ = uploading; });
+  switch (UploadThroughWinHttp(source, method)) {
+    case WinHttpUpload::kSent: return true;
+    case WinHttpUpload::kRedirected:
+      Report("UploadFile '%s' -> '%s' to server '%s', Failed with error code %d", source.c_str(),
+             object_path_.c_str(), server_.c_str(), static_cast<int>(status_));
+      return false;
+    case WinHttpUpload::kNotSent: break;
+  }
   UploadState state;
   if (verb == "PUT") {
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
@@ -465,6 +571,11 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
     return UploadStep::kMakeDirectory;
   }
   Record(*status);
+  if (IsRedirection(*status)) {
+    if (const std::optional<QxStr> location = QueryLocation(request_.Get())) {
+      NoteUploadRedirect(*location);
+    }
+  }
   ReadResponseText();
   return UploadStep::kFailed;
 }

@@ -28,6 +28,7 @@ struct WinHttpCalls {
   decltype(::WinHttpReadData)* WinHttpReadData = nullptr;
   decltype(::WinHttpReceiveResponse)* WinHttpReceiveResponse = nullptr;
   decltype(::WinHttpSendRequest)* WinHttpSendRequest = nullptr;
+  decltype(::WinHttpSetOption)* WinHttpSetOption = nullptr;
   decltype(::WinHttpWriteData)* WinHttpWriteData = nullptr;
 };
 
@@ -77,6 +78,7 @@ DWORD QxLoadWinHttp() {
   library.Bind(calls.WinHttpReadData, "WinHttpReadData");
   library.Bind(calls.WinHttpReceiveResponse, "WinHttpReceiveResponse");
   library.Bind(calls.WinHttpSendRequest, "WinHttpSendRequest");
+  library.Bind(calls.WinHttpSetOption, "WinHttpSetOption");
   library.Bind(calls.WinHttpWriteData, "WinHttpWriteData");
   winhttp.library = std::move(library);
   winhttp.outcome = ERROR_SUCCESS;
@@ -123,6 +125,12 @@ DWORD QxWinHttpHelper::SendFile(const char* method, const QxStr& source, const Q
                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       IsSecure() ? WINHTTP_FLAG_SECURE : 0);
   if (!request_) return Fail();
+  // A redirect is the answer: followed, it would send the file, or a GET in its place, elsewhere.
+  DWORD features = WINHTTP_DISABLE_REDIRECTS;
+  if (!calls.WinHttpSetOption || !calls.WinHttpSetOption(request_, WINHTTP_OPTION_DISABLE_FEATURE,
+                                                         &features, sizeof features)) {
+    return Fail();
+  }
   const UniqueHandle file(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Fail();
@@ -183,6 +191,10 @@ long QxWinHttpHelper::GetStatusCode() {
 
 DWORD QxWinHttpHelper::GetStatusText(QxStr& text) {
   return QueryHeader(nullptr, WINHTTP_QUERY_STATUS_TEXT, text);
+}
+
+DWORD QxWinHttpHelper::GetLocation(QxStr& text) {
+  return QueryHeader(nullptr, WINHTTP_QUERY_LOCATION, text);
 }
 
 long QxWinHttpHelper::GetContentLength() {

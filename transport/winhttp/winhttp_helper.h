@@ -26,12 +26,15 @@ class QxWinHttpHelper {
   static bool IsAvailable() { return QxLoadWinHttp() == ERROR_SUCCESS; }
 
   // Sends the file as the body of the method (none is "GET") and waits for the answer: 0, else
-  // the system error code of the step that failed. A file that could not be read whole fails.
+  // the system error code of the step that failed. A file that could not be read whole fails. A
+  // redirect is not followed: it is the answer.
   DWORD SendFile(const char* method, const QxStr& source, const QxStr& url);
 
   // -1 when the answer has none.
   long GetStatusCode();
   DWORD GetStatusText(QxStr& text);
+  // The Location header of a redirect.
+  DWORD GetLocation(QxStr& text);
   long GetContentLength();
   // The body as far as its Content-Length, which only bounds it: it grows as data arrives, up
   // to kWinHttpResponseLimit. The length, -1 without a request, or a Content-Length that is not

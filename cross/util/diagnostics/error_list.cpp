@@ -3,13 +3,16 @@
 #include <ranges>
 
 #include "cross/util/base/per_thread.h"
+#include "cross/util/text/url_accounts.h"
 
 QxErrList& QxGetThreadErrors() {
   static PerThread<QxErrList> lists;
   return lists.Get();
 }
 
-void QxPushError(DWORD code, QxStr text) { QxGetThreadErrors().push_back({code, std::move(text)}); }
+void QxPushError(DWORD code, QxStr text) {
+  QxGetThreadErrors().push_back({code, QwHideUrlAccounts(text)});
+}
 
 std::optional<QxErr> QxGetLastError(Informational informational) {
   for (const QxErr& error : QxGetThreadErrors() | std::views::reverse) {

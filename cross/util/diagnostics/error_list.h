@@ -24,7 +24,8 @@ QxErrList& QxGetThreadErrors();
 inline std::size_t QxGetErrorCount() { return QxGetThreadErrors().size(); }
 inline void QxClearErrors() { QxGetThreadErrors().clear(); }
 
-// Appends a record as it is: no text look-up, no trace and no limit.
+// Appends a record with no text look-up, no trace and no limit; like every error text, it
+// holds no URL's account.
 void QxPushError(DWORD code, QxStr text);
 
 enum class Informational { kInclude, kSkip };

@@ -8,6 +8,7 @@
 #include "cross/util/base/handle.h"
 #include "cross/util/base/scope_exit.h"
 #include "cross/util/diagnostics/trace.h"
+#include "cross/util/text/url_accounts.h"
 
 namespace {
 
@@ -21,11 +22,17 @@ QxStr Origin(const ErrorSite& site) {
                        GetCurrentThreadId());
 }
 
+// Every record's text passes here, which leaves out the accounts of the URLs that it names.
+const QxStr& Push(QxErrList& list, DWORD code, const QxStr& text) {
+  list.push_back({code, QwHideUrlAccounts(text)});
+  return list.back().text;
+}
+
 void QxPushSystemMessage(QxErrList& list, const ErrorSite& site, HMODULE module) {
   QxStr text = GetSystemMessage(site.code, module);
   if (text.IsEmpty()) text = QxStr::Format(QxStr::LoadString(IDS_UNKNOWN_ERROR).c_str(), site.code);
-  list.push_back({site.code, text});
-  QxTrace::TraceError(kTraceErrors, "%s Error: %s", Origin(site).c_str(), text.c_str());
+  QxTrace::TraceError(kTraceErrors, "%s Error: %s", Origin(site).c_str(),
+                      Push(list, site.code, text).c_str());
 }
 
 void QxPushNetworkError(QxErrList& list, const ErrorSite& site) {
@@ -34,7 +41,7 @@ void QxPushNetworkError(QxErrList& list, const ErrorSite& site) {
 
 void QxPushSocketError(QxErrList& list, const ErrorSite& site) {
   const QxStr text = QxStr::LoadString(site.code);
-  list.push_back({site.code, "Socket Error: " + text});
+  Push(list, site.code, "Socket Error: " + text);
   QxTrace::TraceError(kTraceErrors, "%s Socket Error: %ld - %s", Origin(site).c_str(), site.code,
                       text.c_str());
 }
@@ -43,9 +50,8 @@ void PushFormatted(QxErrList& list, const ErrorSite& site, const QxStr& format, 
   const QxStr text = format.IsEmpty()
                          ? QxStr::Format("Could not find message for error %ld.", site.code)
                          : QxStr::FormatV(format.c_str(), arguments);
-  list.push_back({site.code, text});
-  QxTrace::TraceError(kTraceErrors, "%s Error: %s (%ld)", Origin(site).c_str(), text.c_str(),
-                      site.code);
+  QxTrace::TraceError(kTraceErrors, "%s Error: %s (%ld)", Origin(site).c_str(),
+                      Push(list, site.code, text).c_str(), site.code);
 }
 
 void PushCode(QxErrList& list, const ErrorSite& site, va_list arguments) {
@@ -98,6 +104,14 @@ QxStr QxLoadErrorText(DWORD code) {
   const bool own = code >= kOwnErrorBit && code - kOwnErrorBit <= MAXWORD - IDS_ERR_BASE;
   const QxStr text = own ? QxStr::LoadString(code - kOwnErrorBit + IDS_ERR_BASE) : QxStr();
   return text.IsEmpty() ? QxStr::LoadString(IDS_UNKNOWN) : text;
+}
+
+QxStr QxDescribeSystemError(DWORD code, HMODULE module) {
+  QxStr text = GetSystemMessage(code, module);
+  text.TrimRight('\n').TrimRight('\r');
+  return text.IsEmpty()
+             ? QxStr::Format(QxStr::LoadString(IDS_DETAIL_ERROR_CODE).c_str(), code)
+             : QxStr::Format(QxStr::LoadString(IDS_DETAIL_ERROR).c_str(), code, text.c_str());
 }
 
 QxStr GetSystemMessage(DWORD code, HMODULE module) {

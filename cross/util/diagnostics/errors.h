@@ -53,6 +53,10 @@ inline void QxRaiseLastError(std::source_location where = std::source_location::
   QxRaiseSystemError({GetLastError(), where});
 }
 
+// "error CODE: TEXT", with Windows' text for a code from `module` first and without its line end,
+// for a text that says what a call met.
+QxStr QxDescribeSystemError(DWORD code, HMODULE module = nullptr);
+
 // The unformatted text of one of the system's own codes; "unknown" for any other.
 QxStr QxLoadErrorText(DWORD code);
 

@@ -1,6 +1,9 @@
 #include "cross/util/diagnostics/trace.h"
 
-#include <cstdio>
+#include <cstring>
+
+#include "cross/util/text/multibyte.h"
+#include "cross/util/text/url_accounts.h"
 
 namespace {
 
@@ -36,9 +39,12 @@ void QxTrace::TraceDetail(DWORD category, const char* format, ...) {
 void QxTrace::Output(DWORD level, DWORD category, const char* format, va_list arguments) {
   if (!(trace_options.levels & level) || !(trace_options.categories & category)) return;
   const DWORD last_error = GetLastError();
+  // The whole line loses its accounts before it is cut, so that a cut can't split one from its
+  // "@" and let its start through.
+  const QxStr whole = QwHideUrlAccounts(QxStr::FormatV(format, arguments));
+  const std::string_view text = CutToLength(whole, kMaxLineLength);
   char line[kMaxLineLength + 1] = {};
-  std::vsnprintf(line, sizeof line, format, arguments);
-  const std::string_view text = line;
+  std::memcpy(line, text.data(), text.size());
   if (text.size() < kMaxLineLength && !text.ends_with('\n')) line[text.size()] = '\n';
   trace_options.write(line);
   SetLastError(last_error);

@@ -66,6 +66,10 @@ std::unique_ptr<QxUncObject> QxUncObject::Create(const QxStr& location) {
   return object;
 }
 
+QxStr QxUncObject::GetFailureText() const {
+  return QxStr::Format(QxStr::LoadString(IDS_DETAIL_STATUS).c_str(), GetStatusCode());
+}
+
 void QxUncObject::RegisterProtocol(std::string_view prefix, Creator creator) {
   ProtocolRegistry::Get().Add(prefix, creator);
 }

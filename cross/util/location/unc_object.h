@@ -83,6 +83,9 @@ class QxUncObject {
   // The last status of a transfer; where there is none, the thread's last error.
   virtual DWORD GetStatusCode() const { return GetLastError(); }
   virtual QxStr GetResponseText() const { return {}; }
+  // What the last transfer that failed met, for a text that names the location: its status by
+  // default.
+  virtual QxStr GetFailureText() const;
   // The status with which the location answers these credentials, or a system error code.
   virtual DWORD TestAuthentication(const QxStr& /*response_file*/, const QxStr& /*user*/,
                                    const QxStr& /*password*/, const QxStr& /*proxy_user*/,

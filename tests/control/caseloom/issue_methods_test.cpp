@@ -142,7 +142,7 @@ TEST_F(IssueMethods, RefusesATemplateOfASchemeThatNoLocationServes) {
   Bstr id;
   EXPECT_EQ(control_->NewIssue(MakeBstr(L"title").Get(), id.Put()), S_FALSE);
   EXPECT_EQ(QxBSTRToAnsi(id.Get()), "");
-  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_NO_TEMPLATE});
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_TEMPLATE_NOT_FETCHED});
 }
 
 TEST_F(IssueMethods, WritesNoReportOverTheTemplateOrTheViewSpecification) {

@@ -44,8 +44,9 @@ TEST_F(SpecFilesTest, ReadiesOnlyATemplateThatParses) {
   SpecFiles files;
   QxStr server = kServer;
   ASSERT_TRUE(files.Locate(server));
+  // A missing template is named.
   EXPECT_FALSE(files.Prepare(SpecFiles::kTemplate));
-  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{});
+  EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_TEMPLATE_NOT_FETCHED});
 
   folder_.Write("data\\default.xml", "<UPLOADINFO><SCRIPT></UPLOADINFO>");
   EXPECT_FALSE(files.Prepare(SpecFiles::kTemplate));

@@ -227,20 +227,45 @@ TEST_F(HttpTest, AStoredAccountGoesToItsOwnServerAlone) {
   QxHttpCalls().HttpSendRequestExA = nullptr;
   WriteFileBytes(Server().Files("own.txt"), "own content");
   sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  const QxStr elsewhere = QxStr::Format("127.0.0.1:%d/auth/own.txt", Server().GetOtherHttpPort());
   QxHttpObject redirected(
       Server().HttpUrl(QxStr::Format("redirect/%d/auth/own.txt", Server().GetOtherHttpPort())));
   EXPECT_FALSE(redirected.GetLocalFile(folder_.Path("redirected.txt")));
   EXPECT_EQ(redirected.GetStatusCode(), 307u);
+  EXPECT_EQ(redirected.GetFailureText(), "status 307, redirected to [http://" + elsewhere + "]");
+  EXPECT_FALSE(folder_.Has("redirected.txt"));
   EXPECT_FALSE(redirected.PutLocalFile(folder_.Write("report.cab", "report")));
-  // WinHTTP, which carries no account, follows the redirect.
-  const std::vector<std::string> users = UsersOfTheOtherServer();
-  EXPECT_FALSE(users.empty());
-  for (const std::string& user : users) EXPECT_EQ(user, "-");
+  EXPECT_EQ(UsersOfTheOtherServer(), std::vector<std::string>{});
 
-  QxHttpObject own(Server().HttpUrl("auth/own.txt"));
-  ASSERT_TRUE(own.GetLocalFile(folder_.Path("own.txt")));
-  EXPECT_EQ(folder_.Read("own.txt"), "own content");
-  EXPECT_EQ(Server().Requests().back().user, kServerUser);
+  // The same server, by its own URL or by a path, is followed with the account.
+  for (const QxStr& path :
+       {QxStr("auth/own.txt"), QxStr::Format("redirect/%d/auth/own.txt", Server().GetHttpPort()),
+        QxStr("moved/auth/own.txt")}) {
+    Server().ClearRequests();
+    QxHttpObject own(Server().HttpUrl(path));
+    ASSERT_TRUE(own.GetLocalFile(folder_.Path("own.txt"))) << path.c_str();
+    EXPECT_EQ(folder_.Read("own.txt"), "own content");
+    EXPECT_EQ(Server().Requests().back().user, kServerUser);
+    EXPECT_EQ(Server().Requests().back().path, "/auth/own.txt");
+  }
+}
+
+TEST_F(HttpTest, ARedirectWithAStoredAccountEndsAfterItsHops) {
+  WriteFileBytes(Server().Files("far.txt"), "far content");
+  sources_.AddAccount(HttpAccountKey(), kServerUser, kServerPassword);
+  const auto chain = [](int hops) {
+    QxStr path;
+    for (int hop = 0; hop < hops; ++hop)
+      path += QxStr::Format("redirect/%d/", Server().GetHttpPort());
+    return path + "files/far.txt";
+  };
+  QxHttpObject followed(Server().HttpUrl(chain(kMaxRedirects)));
+  ASSERT_TRUE(followed.GetLocalFile(folder_.Path("far.txt")));
+  EXPECT_EQ(folder_.Read("far.txt"), "far content");
+  QxHttpObject stopped(Server().HttpUrl(chain(kMaxRedirects + 1)));
+  EXPECT_FALSE(stopped.GetLocalFile(folder_.Path("stopped.txt")));
+  EXPECT_EQ(stopped.GetFailureText(),
+            "status 307, redirected to [" + Server().HttpUrl(chain(0)) + "]");
 }
 
 TEST_F(HttpTest, AGetThroughTheAgentsProxyAnswersItsChallenge) {

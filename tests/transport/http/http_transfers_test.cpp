@@ -95,6 +95,27 @@ TEST_F(HttpTest, AFailedDownloadLeavesTheLocalFileAsItWas) {
   }
 }
 
+// An answer without end stops at the bound, and one that announces more is not read at all.
+TEST_F(HttpTest, AnAnswerPastTheBoundIsNotKept) {
+  const QxStr too_large = QxStr::Format("short/%lu/10", kMaxFetchBytes + 1);
+  for (const QxStr& path : {QxStr("endless"), too_large}) {
+    QxClearErrors();
+    const QxStr local = folder_.Write("kept.txt", "old content");
+    QxHttpObject object(Server().HttpUrl(path));
+    EXPECT_FALSE(object.GetLocalFile(local)) << path.c_str();
+    EXPECT_EQ(ReadFileBytes(local), "old content") << path.c_str();
+    EXPECT_LE(object.GetReceivedBytes(), kMaxFetchBytes) << path.c_str();
+    EXPECT_EQ(object.GetFailureText(), "the answer passed the limit of 256 MB") << path.c_str();
+    const std::optional<QxErr> error = QxGetLastError();
+    ASSERT_TRUE(error) << path.c_str();
+    EXPECT_EQ(error->text, "The answer of [" + object.GetLocation() +
+                               "] passed the limit of 256 MB and was not kept.");
+    EXPECT_EQ(TakeErrorCodes(), std::vector<DWORD>{IDS_FETCH_TOO_LARGE}) << path.c_str();
+    // Nothing of the answer stays in the temporary folder.
+    EXPECT_EQ(folder_.List("temp"), std::vector<QxStr>{}) << path.c_str();
+  }
+}
+
 TEST_F(HttpTest, ALongQueryOrAPostMethodGoesAsAForm) {
   const QxStr query = "q=" + QxStr('x', 1100);
   QxHttpObject long_query(Server().HttpUrl("echo?" + query));
@@ -165,6 +186,42 @@ TEST_F(HttpTest, ARefusedUploadIsSentAgainThroughWinInetAndFails) {
   QxHttpObject object(Server().HttpUrl("files/a.cab"));
   EXPECT_FALSE(object.UploadFile(source, "put"));
   EXPECT_THAT(trace.GetText(), HasSubstr("Invalid method 'put'"));
+}
+
+// A redirect is an upload's answer on either road, and says where it pointed; the file goes
+// nowhere else, and no GET of the other place passes for the upload.
+TEST_F(HttpTest, ARedirectedUploadFailsWithWhereItWasSent) {
+  WriteFileBytes(Server().Files("welcome.html"), "welcome page");
+  const QxStr source = folder_.Write("report.cab", "report");
+  const QxStr welcome = Server().HttpUrl("files/welcome.html");
+  const struct {
+    const char* path;
+    std::vector<int> statuses;
+  } cases[] = {
+      {"landing/a.cab", {302}},
+      {"nowinhttp/landing/a.cab", {403, 302}},
+  };
+  for (const auto& c : cases) {
+    for (const char* method : {"PUT", "POST"}) {
+      Server().ClearRequests();
+      QxClearErrors();
+      QxHttpObject object(Server().HttpUrl(c.path));
+      object.KeepResponse();
+      EXPECT_FALSE(object.UploadFile(source, method)) << c.path << method;
+      EXPECT_EQ(object.GetStatusCode(), 302u) << c.path << method;
+      EXPECT_EQ(object.GetResponseText(), "see the welcome page") << c.path << method;
+      std::vector<int> statuses;
+      for (const RecordedRequest& request : Server().Requests()) {
+        EXPECT_EQ(request.method, method) << c.path;
+        statuses.push_back(request.status);
+      }
+      EXPECT_EQ(statuses, c.statuses) << c.path << method;
+      const std::optional<QxErr> note = QxGetLastError();
+      ASSERT_TRUE(note) << c.path << method;
+      EXPECT_EQ(note->text, "The server redirected the upload to [" + welcome + "].");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(Server().Files("welcome.html")), "welcome page");
 }
 
 TEST_F(HttpTest, AnUploadThatReachesNoServerRecordsWhyItFailed) {

@@ -59,6 +59,27 @@ TEST_F(Errors, OtherThreadsAndTheSharedListStayApart) {
                   .Match("*errors_test.cpp(*): ?*] Error: HttpObject error: why (536871051)\n"));
 }
 
+// Each way into a list or the trace, for a text that does not see to it itself.
+TEST_F(Errors, NoTextHoldsAUrlsAccount) {
+  const QxStr url = "http://agent:S3cretPw@host/t.xml";
+  const TraceCapture trace;
+  QxRaiseError(kErrFileNotFound, url);
+  QxRaiseMessage(IDS_INVALID_TEMPLATE, url, "broken");
+  QxRaiseSharedError(kErrHttpObject, url);
+  QxPushError(1, url);
+  // Cut just before the account's "@": the account stays out all the same.
+  QxTrace::TraceWarning(kTraceErrors, "%s%s", std::string(490, 'x').c_str(), url.c_str());
+  for (const QxErr& error : QxGetThreadErrors()) {
+    EXPECT_THAT(error.text.c_str(), testing::HasSubstr("http://host/t.xml"));
+    EXPECT_THAT(error.text.c_str(), testing::Not(testing::HasSubstr("agent")));
+  }
+  EXPECT_EQ(QxGetErrorCount(), 3u);
+  EXPECT_THAT(trace.GetText(), testing::HasSubstr("Error: HttpObject error: http://host/t.xml"));
+  EXPECT_THAT(trace.GetText(), testing::HasSubstr("Error: File not found: http://host/t.xml"));
+  EXPECT_THAT(trace.GetText(), testing::Not(testing::HasSubstr("agent")));
+  EXPECT_THAT(trace.GetText(), testing::Not(testing::HasSubstr("S3cr")));
+}
+
 TEST_F(Errors, BecomeAResult) {
   const struct {
     std::vector<DWORD> pending;

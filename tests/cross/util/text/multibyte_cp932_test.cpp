@@ -1,5 +1,6 @@
 #include "cross/util/location/url_encode.h"
 #include "cross/util/text/command_line.h"
+#include "cross/util/text/url_accounts.h"
 #include "cross/util/textfiles/text_file.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
@@ -30,6 +31,13 @@ TEST(MultibyteCp932, ATrailByteIsNoLetter) {
   EXPECT_EQ(QxStr(kUpperTrail).MakeLower(), kUpperTrail);
   EXPECT_EQ(QwStrFindNoCase(kUpperTrail + "a", "A"), 2u);
   EXPECT_TRUE(EqualsNoCase("\x82\x60", "\x82\x81"));  // Full-width A and a.
+}
+
+TEST(MultibyteCp932, ATrailByteNeitherEndsNorMarksAUrlsAccount) {
+  // The full-width blank's trail byte is "@".
+  const QxStr blank = "\x81\x40";
+  EXPECT_EQ(QwHideUrlAccounts("http://h" + blank + "st/a@b"), "http://h" + blank + "st/a@b");
+  EXPECT_EQ(QwHideUrlAccounts("http://u" + kBackslashTrail + ":pw@host/a"), "http://host/a");
 }
 
 TEST(MultibyteCp932, ATrailByteEscapesNothing) {
