@@ -152,10 +152,13 @@ class CKlTempParser {
   bool RunNode(const QwXMLNode& node);
   // Adds the instance that the element gives, a VALUE.OBJECTWITHPATH or an INSTANCE alone.
   bool ReadInstance(const QwXMLNode& object);
-  // Copies the element below `parent`, with every nested script replaced by its output. False
-  // when a script's markup is not well-formed.
-  bool CopyExpanded(const QwXMLNode& source, QwXMLNode parent);
-  bool AppendScriptOutput(const QwXMLNode& script, QwXMLNode parent);
+  // Copies the children of `source` below `copy`, with every nested script replaced by its
+  // output. False when a script's markup is not well-formed.
+  bool CopyExpanded(const QwXMLNode& source, QwXMLNode copy);
+  // Runs a script nested in a literal instance; a failure leaves its error on `parent`.
+  QxTemplateValue RunNestedScript(const QwXMLNode& script, QwXMLNode parent);
+  // False when markup that the script gave is not well-formed.
+  bool AppendScriptOutput(const QxTemplateValue& output, QwXMLNode parent);
   const QxStr& AgentVersion();
   const QxStr& ClientVersion();
 

@@ -1,0 +1,46 @@
+// Templates whose size or depth is the server's choice, made into reports through the registered
+// DLL.
+#include <string>
+
+#include "tests/e2e/registered_dll.h"
+#include "tests/support/test.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+// The element `name` nested `levels` deep, with `inside` at the bottom.
+std::string Nested(const std::string& name, int levels, const std::string& inside) {
+  std::string text;
+  for (int level = 0; level < levels; ++level) text += "<" + name + ">";
+  text += inside;
+  for (int level = 0; level < levels; ++level) text += "</" + name + ">";
+  return text;
+}
+
+std::string LiteralInstance(const std::string& value) {
+  return "<VALUE.OBJECTWITHPATH><INSTANCEPATH><NAMESPACEPATH><HOST>h</HOST>"
+         "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
+         "<INSTANCENAME CLASSNAME=\"Kl_Deep\"><KEYBINDING NAME=\"Name\"><KEYVALUE>k</KEYVALUE>"
+         "</KEYBINDING></INSTANCENAME></INSTANCEPATH><INSTANCE CLASSNAME=\"Kl_Deep\">"
+         "<PROPERTY NAME=\"P\" TYPE=\"string\"><VALUE>" +
+         value + "</VALUE></PROPERTY></INSTANCE></VALUE.OBJECTWITHPATH>";
+}
+
+// The script's output: the new report's id, then "ok" once the control is gone.
+ChildResult MakeIssue(const TestFolder& folder, const std::string& body) {
+  folder.Write("t.xml", "<?xml version=\"1.0\"?><UPLOADINFO>" + body + "</UPLOADINFO>");
+  CreateDirectoryA(folder.Path("issues").c_str(), nullptr);
+  return RunScript(
+      "tests\\e2e\\scripts\\make_issue.vbs",
+      QxStr::Format("\"%s\" \"%s\"", folder.Path("t.xml").c_str(), folder.Path("issues").c_str()));
+}
+
+TEST(DeepTemplate, ALiteralInstanceNestedAHundredThousandLevelsMakesItsReport) {
+  const RegisteredDll dll;
+  const TestFolder folder;
+  const ChildResult run = MakeIssue(folder, LiteralInstance("v" + Nested("a", 100'000, "")));
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_THAT(run.output, testing::EndsWith("ok\r\n"));
+}
+
+}  // namespace
