@@ -12,6 +12,8 @@ namespace {
 
 constexpr char kScriptElement[] = "SCRIPT";
 constexpr char kInstanceElement[] = "INSTANCE";
+// The namespace of an instance that a template gave without one.
+constexpr char kDefaultNamespace[] = "root";
 constexpr char kErrorNoAttribute[] = "ErrorNo";
 constexpr char kErrorMessageAttribute[] = "ErrorMessage";
 constexpr std::size_t kMaxErrorMessage = 260;
@@ -125,15 +127,17 @@ bool CKlTempParser::AppendScriptOutput(const QxTemplateValue& output, QwXMLNode 
   return true;
 }
 
-bool CKlTempParser::ReadInstance(const QwXMLNode& object) {
+bool CKlTempParser::ReadInstance(const QwXMLNode& object, const QxStr& name_space) {
   auto instance = std::make_unique<QxCimInstance>();
   QxStr error;
   if (QxReadCimInstance(object, *instance, error) == kIssueReadFailed) return false;
   // An INSTANCE given alone states only its class: it is still an instance of that class on this
-  // machine, which the report lists, and a page chooses, under the class's name.
+  // machine, which the report lists, and a page chooses, under the class's name. CIM wants a
+  // namespace in every instance's path.
   if (EqualsNoCase(object.GetName(), kInstanceElement)) {
     instance->className = instance->instanceClassName;
     instance->host = summary_.hostName;
+    instance->namespaces = {name_space.IsEmpty() ? QxStr(kDefaultNamespace) : name_space};
   }
   document_->AddInstance(std::move(instance));
   return true;

@@ -102,6 +102,7 @@ bool CKlTempParser::DoRegEnumKey(const QwXMLNode& element) {
 }
 
 bool CKlTempParser::DoRegWildcard(const QwXMLNode& element) {
+  const QxCommandTarget target = QxReadCommandTarget(element);
   QxKVList attributes;
   QxReadAttributes(element, attributes);
   const QwXMLNode first = element.GetFirstChild();
@@ -114,7 +115,8 @@ bool CKlTempParser::DoRegWildcard(const QwXMLNode& element) {
   QxRegScanPattern(summary_.hostName, summary_.userName, attributes, instance_template, results);
   for (const QxStr& result : results) {
     QwXMLTree tree;
-    if (!tree.LoadBuffer(result, XmlTrim::kYes) || !tree.IsValid() || !ReadInstance(tree.GetRoot()))
+    if (!tree.LoadBuffer(result, XmlTrim::kYes) || !tree.IsValid() ||
+        !ReadInstance(tree.GetRoot(), target.name_space))
       return false;
   }
   return true;

@@ -150,8 +150,9 @@ class CKlTempParser {
   bool AddUnopenedKey(const QxCommandTarget& target, const QxRegistryPath& path, LSTATUS status);
   void StartNode();
   bool RunNode(const QwXMLNode& node);
-  // Adds the instance that the element gives, a VALUE.OBJECTWITHPATH or an INSTANCE alone.
-  bool ReadInstance(const QwXMLNode& object);
+  // Adds the instance that the element gives, a VALUE.OBJECTWITHPATH or an INSTANCE alone, which
+  // goes into `name_space`, or "root" when that is empty.
+  bool ReadInstance(const QwXMLNode& object, const QxStr& name_space = {});
   // Copies the children of `source` below `copy`, with every nested script replaced by its
   // output. False when a script's markup is not well-formed.
   bool CopyExpanded(const QwXMLNode& source, QwXMLNode copy);

@@ -381,7 +381,7 @@ TEST_F(TemplateEngine, AnInstanceGivenAloneIsReportedUnderItsClassOnThisMachine)
   const QxCimInstance& bare = *issue->GetInstances()[0];
   EXPECT_EQ(QxListInstances(*issue, ""), "Kl_Bare");
   EXPECT_EQ(bare.host, "R&D <lab>");
-  EXPECT_TRUE(bare.namespaces.empty());
+  EXPECT_EQ(bare.namespaces, std::vector<QxStr>{"root"});
   EXPECT_EQ(Value(bare, "Said"), "hi");
 }
 
