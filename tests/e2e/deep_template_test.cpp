@@ -2,9 +2,12 @@
 // DLL.
 #include <string>
 
+#include "cross/util/config/reg_key.h"
 #include "tests/e2e/registered_dll.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 
@@ -41,6 +44,31 @@ TEST(DeepTemplate, ALiteralInstanceNestedAHundredThousandLevelsMakesItsReport) {
   const ChildResult run = MakeIssue(folder, LiteralInstance("v" + Nested("a", 100'000, "")));
   EXPECT_EQ(run.exit_code, 0u) << run.output;
   EXPECT_THAT(run.output, testing::EndsWith("ok\r\n"));
+}
+
+// Each match of a registry pattern is a copy of the command's child, which the server may nest
+// deep.
+TEST(DeepTemplate, ARegistryPatternWithAChildNestedAThousandLevelsMakesItsReport) {
+  constexpr char kKey[] = "Software\\Vantrell Deep Template";
+  constexpr int kMatches = 380;
+  for (int value = 0; value < kMatches; ++value) {
+    SetRegString(HKEY_CURRENT_USER, kKey, QxStr::Format("V%03d", value), "data");
+  }
+  const RegisteredDll dll;
+  const TestFolder folder;
+  const ChildResult run =
+      MakeIssue(folder, "<SCRIPT><RegWildcard PATTERN=\"HKCU\\" + std::string(kKey) + "-V*\">" +
+                            LiteralInstance("%REGDATA%" + Nested("a", 1'000, "")) +
+                            "</RegWildcard></SCRIPT>");
+  DeleteRegTree(HKEY_CURRENT_USER, kKey);
+  ASSERT_EQ(run.exit_code, 0u) << run.output;
+  const std::string id = run.output.substr(0, run.output.find('\r'));
+  ASSERT_EQ(RunUnixCommand(folder.Path(), "cabextract -q -d out issues/" + id + ".cab"), 0);
+  const std::string checker = UnixPath(SourcePath("tests\\e2e\\scripts\\check_report.py"));
+  EXPECT_EQ(RunUnixCommand(folder.Path(), "python3 '" + checker + "' out/" + id +
+                                              ".xml '#Kl_Deep=" + std::to_string(kMatches) +
+                                              "' Kl_Deep/k/P=data"),
+            0);
 }
 
 }  // namespace
