@@ -42,6 +42,9 @@
 #define IDS_ITEM_INI 9717
 #define IDS_ITEM_OS 9718
 
+// What the template commands record in a report.
+#define IDS_SCAN_CUT 9860
+
 // Error reporting.
 #define IDS_UNKNOWN 9729
 #define IDS_OUT_OF_MEMORY 9776
