@@ -2,6 +2,7 @@
 // DLL.
 #include <string>
 
+#include "cross/util/base/handle.h"
 #include "cross/util/config/reg_key.h"
 #include "tests/e2e/registered_dll.h"
 #include "tests/support/test.h"
@@ -68,6 +69,36 @@ TEST(DeepTemplate, ARegistryPatternWithAChildNestedAThousandLevelsMakesItsReport
   EXPECT_EQ(RunUnixCommand(folder.Path(), "python3 '" + checker + "' out/" + id +
                                               ".xml '#Kl_Deep=" + std::to_string(kMatches) +
                                               "' Kl_Deep/k/P=data"),
+            0);
+}
+
+// The file holds far more than the one section that is asked for.
+TEST(DeepTemplate, AValueOfALargeKeyValueFileIsReadWithoutTheRestOfTheFile) {
+  const RegisteredDll dll;
+  const TestFolder folder;
+  const QxStr ini = folder.Write("big.ini", "[Display]\r\nTheme=Dark\r\n[Log]\r\n");
+  {
+    // 1 GiB, more than a 32-bit process can hold twice, and no room on a disk that keeps files
+    // sparse.
+    const UniqueHandle file(CreateFileA(ini.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER size{};
+    size.QuadPart = 1024LL * 1024 * 1024;
+    ASSERT_TRUE(SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file.Get()));
+  }
+  const ChildResult run =
+      MakeIssue(folder,
+                "<SCRIPT><CLASS CLASSNAME=\"Kl_Ini\"><PROPERTY PROPNAME=\"Theme\">"
+                "IniQueryValue|" +
+                    std::string(ini) + "|Display|Theme</PROPERTY></CLASS></SCRIPT>");
+  ASSERT_EQ(run.exit_code, 0u) << run.output;
+  const std::string id = run.output.substr(0, run.output.find('\r'));
+  ASSERT_EQ(RunUnixCommand(folder.Path(), "cabextract -q -d out issues/" + id + ".cab"), 0);
+  const std::string checker = UnixPath(SourcePath("tests\\e2e\\scripts\\check_report.py"));
+  EXPECT_EQ(RunUnixCommand(folder.Path(),
+                           "python3 '" + checker + "' out/" + id + ".xml Kl_Ini/Kl_Ini/Theme=Dark"),
             0);
 }
 
