@@ -54,6 +54,9 @@
 #define IDS_ITEM_INI 9717
 #define IDS_ITEM_OS 9718
 
+// What the template commands record in a report.
+#define IDS_SCAN_CUT 9860
+
 // Error reporting.
 #define IDS_UNKNOWN 9729
 #define IDS_OUT_OF_MEMORY 9776
@@ -86,4 +89,5 @@
 #define IDS_ERR_SET_SERVER 12630
 #define IDS_ERR_INVALID_PARAMETER 12631
 #define IDS_ERR_HTTP_OBJECT 12639
+#define IDS_ERR_INCLUDE_TOO_DEEP 12648
 #define IDS_ERR_NOT_SYSTEM_FOLDER 12680

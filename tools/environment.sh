@@ -29,7 +29,8 @@ install_packages() {
 
 prepare_runtime() {
   install_packages g++-mingw-w64-i686-posix mingw-w64-tools libwine libwine-dev libgnutls30 \
-    cmake ninja-build make perl dpkg-dev googletest cabextract bzip2 openssl python3
+    cmake ninja-build make perl dpkg-dev googletest cabextract bzip2 openssl python3 \
+    libxml2-utils
   # The recipe takes Debian's mirror from the machine's package lists, which may not exist yet.
   if [[ ! -e $runtime/done/package_lists ]] && ((EUID == 0)); then exclusively apt-get update -qq; fi
   exclusively tools/make-runtime "$runtime"

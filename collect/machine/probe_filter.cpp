@@ -28,6 +28,8 @@ constexpr KindName kKindNames[] = {
 
 // The longest line that a list holds, without its terminator.
 constexpr std::size_t kMaxLine = MAX_PATH - 1;
+// How deep lists may include each other; a list deeper still is left out with an error.
+constexpr int kMaxIncludeDepth = 32;
 constexpr char kClassesTree[] = "HKLM\\SOFTWARE\\Classes";
 constexpr char kBelow[] = "\\*";
 constexpr DWORD kWinMeMinor = 90;
@@ -112,6 +114,40 @@ bool QxProbeFilter::MatchRegistry(std::string_view registry_path) const {
 }
 
 bool QxProbeFilter::ReadItemList(const QxStr& path, bool defaults, bool recurse, bool expand) {
+  std::vector<QxStr> included;
+  if (!ReadOneList(path, recurse, expand, included)) return false;
+  // Lists to read, the next last, each with how deep it is included. A list is closed before those
+  // it includes are read, so that a chain of them holds one file open at a time.
+  struct Pending {
+    QxStr path;
+    int depth;
+  };
+  std::vector<Pending> pending;
+  const auto add_pending = [&](const std::vector<QxStr>& paths, int depth) {
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path)
+      pending.push_back({*path, depth});
+  };
+  add_pending(included, 1);
+  while (!pending.empty()) {
+    const Pending next = std::move(pending.back());
+    pending.pop_back();
+    if (next.depth > kMaxIncludeDepth) {
+      QxRaiseError(kErrIncludeTooDeep, QwWithoutUrlUserInfo(next.path), kMaxIncludeDepth);
+      continue;
+    }
+    // A list that can't be read, or was read already, is left out.
+    std::vector<QxStr> inner;
+    if (ReadOneList(next.path, /*recurse=*/true, expand, inner)) add_pending(inner, next.depth + 1);
+  }
+  if (defaults) {
+    Add(kItemRegTree, kClassesTree);
+    if (std::optional<QxStr> hive = QwGetUserHiveKeyName()) Add(kItemRegTree, *hive);
+  }
+  return true;
+}
+
+bool QxProbeFilter::ReadOneList(const QxStr& path, bool recurse, bool expand,
+                                std::vector<QxStr>& included) {
   if (recurse && !Add(kItemInclude, IncludeKey(path))) return false;
   QxUncObjectPtr location(path);
   const std::optional<QxStr> local = location ? location->GetLocalPath() : std::nullopt;
@@ -147,18 +183,13 @@ bool QxProbeFilter::ReadItemList(const QxStr& path, bool defaults, bool recurse,
       Add(kind, line);
       continue;
     }
-    const std::optional<QxStr> included = IncludedPath(line, path);
-    if (!included) continue;
+    const std::optional<QxStr> include = IncludedPath(line, path);
+    if (!include) continue;
     if (recurse) {
-      // A list that can't be read, or was read already, is left out.
-      ReadItemList(*included, /*defaults=*/false, /*recurse=*/true, expand);
+      included.push_back(*include);
     } else {
-      Add(kItemInclude, *included);
+      Add(kItemInclude, *include);
     }
-  }
-  if (defaults) {
-    Add(kItemRegTree, kClassesTree);
-    if (std::optional<QxStr> hive = QwGetUserHiveKeyName()) Add(kItemRegTree, *hive);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cross/util/system/os_version.h"
 #include "cross/util/text/qx_str.h"
@@ -54,6 +55,10 @@ class QxProbeFilter {
   bool AddOsList(const QxStr& list_path);
 
  private:
+  // Reads one list file and closes it; with `recurse`, the lists it includes go to `included`
+  // rather than into the table.
+  bool ReadOneList(const QxStr& path, bool recurse, bool expand, std::vector<QxStr>& included);
+
   std::array<QxStrSet, kItemKindCount> sets_;
 };
 

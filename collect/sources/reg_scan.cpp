@@ -228,7 +228,7 @@ void QxRegScanExpandMatch(QxMacro& macros, const QxStr& host_name, const QxStr& 
 }
 
 bool QxRegScanPattern(const QxStr& host_name, const QxStr& user_name, QxKVList& attributes,
-                      const QxStr& template_text, std::vector<QxStr>& texts) {
+                      const QxStr& template_text, const QxRegScanSink& sink) {
   QxDwordForm form = QxDwordForm::kDefault;
   if (const std::optional<QxStr> format = attributes.GetValue(kDwordFormatAttribute)) {
     form = DwordForm(*format);
@@ -246,10 +246,10 @@ bool QxRegScanPattern(const QxStr& host_name, const QxStr& user_name, QxKVList& 
   for (std::unique_ptr<QxItemReg>& record : context.records) {
     QxMacro macros;
     QxRegScanExpandMatch(macros, host_name, user_name, *record, context.pattern, attributes, form);
+    record.reset();
     QxStr text = template_text;
     macros.Expand(text);
-    texts.push_back(std::move(text));
-    record.reset();
+    if (!sink(text)) break;
   }
   return true;
 }

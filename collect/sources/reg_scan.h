@@ -4,6 +4,7 @@
 
 #include "cross/util/base/win32.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -23,11 +24,16 @@ struct QxRegScanContext {
   std::vector<std::unique_ptr<QxItemReg>> records;
 };
 
-// False when the attributes hold no "PATTERN". Else one expanded text per match goes to `texts`.
-// "PATTERN" and "DWORD_FORMAT" are taken out of `attributes`; every other attribute becomes a
-// macro of the template, which reads the registry value it names once the match's macros are in.
+// Takes the template expanded for one match; false stops the scan.
+using QxRegScanSink = std::function<bool(const QxStr& text)>;
+
+// False when the attributes hold no "PATTERN". Else the template is expanded for each match in
+// turn, in the order found, and handed to `sink` before the next: a large template is held once,
+// however many the matches. "PATTERN" and "DWORD_FORMAT" are taken out of `attributes`; every
+// other attribute becomes a macro of the template, which reads the registry value it names once
+// the match's macros are in.
 bool QxRegScanPattern(const QxStr& host_name, const QxStr& user_name, QxKVList& attributes,
-                      const QxStr& template_text, std::vector<QxStr>& texts);
+                      const QxStr& template_text, const QxRegScanSink& sink);
 
 // Up to and including the last backslash before the first wildcard; none when the pattern starts
 // with one.

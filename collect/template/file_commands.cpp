@@ -15,6 +15,7 @@
 #include "cross/util/text/wildcard.h"
 #include "cross/util/textfiles/table_file.h"
 #include "cross/util/textfiles/text_file.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ constexpr char kLines[] = "Lines";
 constexpr char kText[] = "Text";
 // One more than the longest piece of a line that counts as a line.
 constexpr std::size_t kLineBuffer = 4097;
+// What one scan keeps of the matching lines, so that a log of millions of them fills neither the
+// host's memory nor the report. The cut is recorded on "Lines".
+constexpr int kMaxKeptLines = 10'000;
+constexpr unsigned long kMaxKeptBytes = 4 * 1024 * 1024;
+constexpr char kErrorNoAttribute[] = "ErrorNo";
+constexpr char kErrorMessageAttribute[] = "ErrorMessage";
 
 constexpr char kFileNameAttribute[] = "FileName";
 constexpr char kFilePathAttribute[] = "FilePath";
@@ -171,6 +178,9 @@ bool CKlTempParser::DoScanStrInFile(const QwXMLNode& element) {
   QxStr line_numbers;
   QxStr text;
   int number = 0;
+  int kept_lines = 0;
+  unsigned long kept_bytes = 0;
+  std::optional<int> cut_at;
   while (const std::optional<QxStr> line = QwReadTextLine(file.Get(), encoding, kLineBuffer)) {
     ++number;
     if (!QxWildcardMatch(*line, pattern, Case::kMatch)) continue;
@@ -180,6 +190,12 @@ bool CKlTempParser::DoScanStrInFile(const QwXMLNode& element) {
                        target.key_value.IsEmpty() ? target.class_name : target.key_value);
     }
     const QxStr bare = QxStr(QwStrTrim(QwStrTrim(*line, '\n'), '\r'));
+    if (kept_lines == kMaxKeptLines || bare.GetLength() > kMaxKeptBytes - kept_bytes) {
+      cut_at = number;
+      break;
+    }
+    ++kept_lines;
+    kept_bytes += bare.GetLength();
     if (!line_numbers.IsEmpty()) line_numbers += kLineNumberSeparator;
     line_numbers += QxStr::Format("%d", number);
     if (separator.IsEmpty()) {
@@ -190,7 +206,13 @@ bool CKlTempParser::DoScanStrInFile(const QwXMLNode& element) {
     }
   }
   if (!instance) return false;
-  AddProperty(*instance, kLines, {line_numbers});
+  QxValueAttributes cut;
+  if (cut_at) {
+    cut = {{kErrorNoAttribute, QxStr::Format("%d", static_cast<int>(ERROR_MORE_DATA))},
+           {kErrorMessageAttribute, QxStr::Format(QxStr::LoadString(IDS_SCAN_CUT).c_str(), *cut_at,
+                                                  kMaxKeptLines, kMaxKeptBytes)}};
+  }
+  AddPropertyEx(*instance, kLines, {line_numbers}, cut);
   if (!separator.IsEmpty()) AddProperty(*instance, kText, {text});
   return true;
 }

@@ -102,20 +102,24 @@ bool CKlTempParser::DoRegEnumKey(const QwXMLNode& element) {
 }
 
 bool CKlTempParser::DoRegWildcard(const QwXMLNode& element) {
+  const QxCommandTarget target = QxReadCommandTarget(element);
   QxKVList attributes;
   QxReadAttributes(element, attributes);
   const QwXMLNode first = element.GetFirstChild();
   // Written as markup again, so that the template's own "&amp;" stays one, and in ANSI like the
-  // scanner's macro values, which come escaped for the same reading.
+  // scanner's macro values, which come escaped for the same reading. Blanks between its elements
+  // are trimmed away on reading, so it goes without indentation.
   const QxStr instance_template =
-      first.IsValid() ? QwConvertedText::AnsiFromUtf8(first.GetXml(XmlEscape::kYes).value_or(""))
+      first.IsValid() ? QwConvertedText::AnsiFromUtf8(
+                            first.GetXml(XmlEscape::kYes, XmlIndent::kNo).value_or(""))
                       : QxStr();
-  std::vector<QxStr> results;
-  QxRegScanPattern(summary_.hostName, summary_.userName, attributes, instance_template, results);
-  for (const QxStr& result : results) {
-    QwXMLTree tree;
-    if (!tree.LoadBuffer(result, XmlTrim::kYes) || !tree.IsValid() || !ReadInstance(tree.GetRoot()))
-      return false;
-  }
-  return true;
+  bool all_read = true;
+  QxRegScanPattern(summary_.hostName, summary_.userName, attributes, instance_template,
+                   [&](const QxStr& result) {
+                     QwXMLTree tree;
+                     all_read = tree.LoadBuffer(result, XmlTrim::kYes) && tree.IsValid() &&
+                                ReadInstance(tree.GetRoot(), target.name_space);
+                     return all_read;
+                   });
+  return all_read;
 }

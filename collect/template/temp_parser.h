@@ -150,12 +150,16 @@ class CKlTempParser {
   bool AddUnopenedKey(const QxCommandTarget& target, const QxRegistryPath& path, LSTATUS status);
   void StartNode();
   bool RunNode(const QwXMLNode& node);
-  // Adds the instance that the element gives, a VALUE.OBJECTWITHPATH or an INSTANCE alone.
-  bool ReadInstance(const QwXMLNode& object);
-  // Copies the element below `parent`, with every nested script replaced by its output. False
-  // when a script's markup is not well-formed.
-  bool CopyExpanded(const QwXMLNode& source, QwXMLNode parent);
-  bool AppendScriptOutput(const QwXMLNode& script, QwXMLNode parent);
+  // Adds the instance that the element gives, a VALUE.OBJECTWITHPATH or an INSTANCE alone, which
+  // goes into `name_space`, or "root" when that is empty.
+  bool ReadInstance(const QwXMLNode& object, const QxStr& name_space = {});
+  // Copies the children of `source` below `copy`, with every nested script replaced by its
+  // output. False when a script's markup is not well-formed.
+  bool CopyExpanded(const QwXMLNode& source, QwXMLNode copy);
+  // Runs a script nested in a literal instance; a failure leaves its error on `parent`.
+  QxTemplateValue RunNestedScript(const QwXMLNode& script, QwXMLNode parent);
+  // False when markup that the script gave is not well-formed.
+  bool AppendScriptOutput(const QxTemplateValue& output, QwXMLNode parent);
   const QxStr& AgentVersion();
   const QxStr& ClientVersion();
 

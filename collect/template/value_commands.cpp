@@ -67,12 +67,12 @@ IniArguments ParseIniArgs(std::string_view text) {
 
 bool ReadIniValue(CKlTempParser& parser, const IniArguments& arguments, QxTemplateValue& value) {
   value.type = kCimTypeString;
-  const std::optional<QxKVListMap> file = QxLoadKVListMap(arguments.path);
-  if (!file) {
+  const std::optional<QxKVList> section = QxLoadKVSection(arguments.path, arguments.section);
+  if (!section) {
     parser.SetError(kIniNotLoaded, kIniNotLoadedText);
     return false;
   }
-  const std::optional<QxStr> found = file->GetValue(arguments.section, arguments.key);
+  const std::optional<QxStr> found = section->GetValue(arguments.key);
   if (!found) return false;
   value.text = *found;
   return true;

@@ -40,8 +40,11 @@ TEST(TemplateReport, AnInstanceGivenWithoutItsPathOpensAgainAndIsSentAsItsSectio
   folder.Write("sent.cab", received);
   ASSERT_EQ(RunUnixCommand(folder.Path(), "cabextract -q -d out sent.cab"), 0);
   const std::string checker = UnixPath(SourcePath("tests\\e2e\\scripts\\check_report.py"));
-  EXPECT_EQ(RunUnixCommand(folder.Path(), "python3 '" + checker + "' out/" + id +
-                                              ".xml +Kl_Bare -Kl_Other Kl_Bare//Said=hi"),
+  // CIM wants a namespace in the path of what is sent, so a server that validates takes it.
+  const std::string dtd = UnixPath(SourcePath("tests\\e2e\\scripts\\cim_instance.dtd"));
+  EXPECT_EQ(RunUnixCommand(folder.Path(),
+                           "python3 '" + checker + "' out/" + id +
+                               ".xml +Kl_Bare -Kl_Other Kl_Bare//Said=hi 'valid:" + dtd + "'"),
             0);
 }
 

@@ -1,6 +1,8 @@
 // The readers of files: each input is written to the scratch folder and read from there.
 #include <bzlib.h>
 
+#include <ranges>
+
 #include "collect/machine/probe_filter.h"
 #include "collect/template/temp_parser.h"
 #include "cross/util/archive/archive.h"
@@ -27,6 +29,24 @@ QxStr WriteInput(const FuzzScratch& scratch, const std::string& input) {
   return scratch.folder.Write(kInputName, input);
 }
 
+std::vector<std::string> XmlSamples(const FuzzScratch&) {
+  return {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root a=\"1\" b=\"&amp;\">text<child>"
+      "<![CDATA[<raw>]]></child><empty/>caf\xC3\xA9 &lt;tail&gt;</root>",
+      FuzzNested("<a b=\"c\">t", kFuzzDeepLevels, "", "</a>"),
+  };
+}
+
+// Loads the document, walks it, writes it as markup again, and lets it go. Indented, a document
+// of outside depth would be written with the square of its depth in blanks, so the product writes
+// only trees of its own shape that way, and this writes without.
+void ReadXml(const std::string& input, FuzzScratch& scratch) {
+  QwXMLTree tree;
+  if (!tree.LoadFile(WriteInput(scratch, input), XmlTrim::kYes, IfMissing::kFail)) return;
+  for (QwXMLNodeEnum walk = tree.EnumNodes(); walk.Next();) walk.GetText();
+  tree.GetRoot().GetXml(XmlEscape::kYes, XmlIndent::kNo);
+}
+
 std::vector<std::string> IssueSamples(const FuzzScratch& scratch) {
   std::vector<std::string> samples;
   for (const bool encode : {false, true}) {
@@ -41,6 +61,15 @@ std::vector<std::string> IssueSamples(const FuzzScratch& scratch) {
     QxWriteIssueFile(path, document);
     samples.push_back(ReadFileBytes(path));
   }
+  // A report whose value, and whose instance path, nest deep.
+  samples.push_back(
+      "<UPLOADINFO><UPLOADDATA/><DataCollection><Snapshot><CIM><DECLARATION><DECLGROUP.WITHPATH>"
+      "<VALUE.OBJECTWITHPATH><INSTANCEPATH>" +
+      FuzzNested("<NAMESPACEPATH>", kFuzzDeepLevels, "", "</NAMESPACEPATH>") +
+      "</INSTANCEPATH><INSTANCE><PROPERTY NAME=\"P\"><VALUE>" +
+      FuzzNested("<VALUE>", kFuzzDeepLevels, "v", "</VALUE>") +
+      "</VALUE></PROPERTY></INSTANCE></VALUE.OBJECTWITHPATH></DECLGROUP.WITHPATH></DECLARATION>"
+      "</CIM></Snapshot></DataCollection></UPLOADINFO>");
   return samples;
 }
 
@@ -68,7 +97,10 @@ std::vector<std::string> ViewSpecSamples(const FuzzScratch& scratch) {
   }
   const QxStr path = scratch.folder.Path("sample.xml");
   tree.Save(path);
-  return {ReadFileBytes(path)};
+  return {ReadFileBytes(path),
+          "<VIEWSPEC>" +
+              FuzzNested("<VALUE.OBJECTWITHPATH>", kFuzzDeepLevels, "", "</VALUE.OBJECTWITHPATH>") +
+              "</VIEWSPEC>"};
 }
 
 void ReadViewSpec(const std::string& input, FuzzScratch& scratch) {
@@ -86,8 +118,34 @@ void ReadViewSpec(const std::string& input, FuzzScratch& scratch) {
   view.GetKeyDisplayName("Printers", "Driver");
 }
 
-std::vector<std::string> TemplateSamples(const FuzzScratch&) {
+// A literal instance, nested scripts, and scripts whose output nests, each deep, and a registry
+// pattern whose child nests.
+std::vector<std::string> DeepTemplateSamples() {
+  const std::string instance_head =
+      "<VALUE.OBJECTWITHPATH><INSTANCEPATH><NAMESPACEPATH><HOST>h</HOST>"
+      "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
+      "<INSTANCENAME CLASSNAME=\"Deep\"><KEYBINDING NAME=\"Name\"><KEYVALUE>k</KEYVALUE>"
+      "</KEYBINDING></INSTANCENAME></INSTANCEPATH><INSTANCE CLASSNAME=\"Deep\">"
+      "<PROPERTY NAME=\"P\" TYPE=\"string\"><VALUE>";
+  const std::string instance_tail = "</VALUE></PROPERTY></INSTANCE></VALUE.OBJECTWITHPATH>";
+  const std::string deep = FuzzNested("<a>", kFuzzDeepLevels, "v", "</a>");
   return {
+      "<UPLOADINFO>" + instance_head + deep + instance_tail + "</UPLOADINFO>",
+      "<UPLOADINFO>" + instance_head +
+          FuzzNested("<SCRIPT>", kFuzzDeepLevels, "UserName", "</SCRIPT>") + instance_tail +
+          "</UPLOADINFO>",
+      // The runner gives a script's own text as its output.
+      "<UPLOADINFO>" + instance_head + "<SCRIPT LANG=\"VBSCRIPT\"><![CDATA[" + deep +
+          "]]></SCRIPT>" + instance_tail + "<SCRIPT LANG=\"VBSCRIPT\"><![CDATA[" + instance_head +
+          deep + instance_tail +
+          "]]></SCRIPT><SCRIPT><RegWildcard PATTERN=\"HKCU\\Environment\\*\">" + instance_head +
+          FuzzNested("<a>", 1'000, "%REGDATA%", "</a>") + instance_tail +
+          "</RegWildcard></SCRIPT></UPLOADINFO>",
+  };
+}
+
+std::vector<std::string> TemplateSamples(const FuzzScratch&) {
+  std::vector<std::string> samples = {
       ReadFileBytes(SourcePath("examples\\default.xml")),
       "<?xml version=\"1.0\"?><UPLOADINFO><SCRIPT><CLASS NAMESPACE=\"root/cimv2\" "
       "CLASSNAME=\"Kl_Info\" KEYBINDINGVALUE=\"i\">SELECT HostName,UserName"
@@ -103,6 +161,8 @@ std::vector<std::string> TemplateSamples(const FuzzScratch&) {
       "Software\\Microsoft\\Windows\\CurrentVersion\\Run</RegEnumValue><EnvEnum CLASSNAME=\"E\"/>"
       "</SCRIPT></UPLOADINFO>",
   };
+  std::ranges::move(DeepTemplateSamples(), std::back_inserter(samples));
+  return samples;
 }
 
 // The template's commands that reach the network or search the drives, the WMI queries, and
@@ -162,8 +222,15 @@ void ReadTable(const std::string& input, FuzzScratch& scratch) {
   QxReadTableFile(path, '|', named, "RI");
 }
 
-std::vector<std::string> ItemListSamples(const FuzzScratch&) {
+std::vector<std::string> ItemListSamples(const FuzzScratch& scratch) {
+  // A chain of lists, each including the next, far deeper than lists may include each other.
+  constexpr int kChain = 100;
+  for (int link = 0; link < kChain; ++link) {
+    scratch.folder.Write(QxStr::Format("chain%d.flt", link),
+                         QxStr::Format("[File]\n%d\n[Include]\nchain%d.flt\n", link, link + 1));
+  }
   return {
+      "[Include]\nchain0.flt\n",
       "before any section\r\n[Dir]\r\nC:\\Windows\r\n;a comment\r\n[ RegKey ]\r\n"
       "HKLM\\Software\\Vendor\r\n[Tree]\r\n%windir%\\*\r\n[File]\r\n*.dll\r\n[RegVal]\r\n"
       "HKCU\\Software\\App-Value\r\n[Include]\r\ninput\r\nmissing.flt\r\n[Ini]\r\nwin.ini|"
@@ -258,6 +325,7 @@ void ReadBzip2(const std::string& input, FuzzScratch& scratch) {
 
 std::vector<FuzzReader> FileReaders() {
   return {
+      {"xml_tree", true, XmlSamples, ReadXml},
       {"issue_file", true, IssueSamples, ReadIssue},
       {"view_spec", true, ViewSpecSamples, ReadViewSpec},
       {"template", true, TemplateSamples, ReadTemplate},

@@ -18,6 +18,7 @@ constexpr std::array<std::string_view, 22> kInterestingTexts = {
     "/",  "//", "|", ",", ";", "=",     ":",   "\r\n", "\n", "*",  std::string_view("\0", 1),
 };
 
+// Inputs grow to this, or to a little more than a larger sample, such as one that nests deep.
 constexpr std::size_t kMaxInputSize = 1 << 16;
 
 std::uint64_t HashName(std::string_view name) {
@@ -47,7 +48,8 @@ std::size_t ElementStart(FuzzRandom& random, const std::string& input) {
   return at == std::string::npos ? input.rfind('<') : at;
 }
 
-void Mutate(FuzzRandom& random, std::string& input, const std::vector<std::string>& samples) {
+void Mutate(FuzzRandom& random, std::string& input, const std::vector<std::string>& samples,
+            std::size_t limit) {
   switch (random.Below(11)) {
     case 0:  // a bit flipped
       if (!input.empty())
@@ -125,7 +127,7 @@ void Mutate(FuzzRandom& random, std::string& input, const std::vector<std::strin
       input.resize(Position(random, input));
       break;
   }
-  if (input.size() > kMaxInputSize) input.resize(kMaxInputSize);
+  if (input.size() > limit) input.resize(limit);
 }
 
 // Whether the position is in a text or an attribute value of the markup, where a character that
@@ -226,6 +228,7 @@ std::string MakeFuzzInput(std::string_view reader, std::uint32_t seed,
   FuzzRandom random(HashName(reader) ^ seed);
   std::string input = samples[random.Below(samples.size())];
   if (random.OneIn(32)) return input;
+  const std::size_t limit = std::max(kMaxInputSize, input.size() + input.size() / 8);
   // Half of the markup stays well-formed, to reach what reads the document past its parser.
   const bool well_formed = markup && random.OneIn(2);
   // Mostly one to four changes, at times many.
@@ -233,9 +236,9 @@ std::string MakeFuzzInput(std::string_view reader, std::uint32_t seed,
   for (std::size_t i = 0; i < changes; ++i) {
     if (well_formed) {
       MutateValues(random, input);
-      if (input.size() > kMaxInputSize) input.resize(kMaxInputSize);
+      if (input.size() > limit) input.resize(limit);
     } else {
-      Mutate(random, input, samples);
+      Mutate(random, input, samples, limit);
     }
   }
   return input;

@@ -30,6 +30,12 @@ struct FuzzReader {
   void (*read)(const std::string& input, FuzzScratch& scratch);
 };
 
+// `open`, `levels` times, then `inside`, then `close` as often: nested input as deep as an attacker
+// likes, for the readers of nested input to take as samples.
+std::string FuzzNested(std::string_view open, int levels, std::string_view inside,
+                       std::string_view close);
+inline constexpr int kFuzzDeepLevels = 100'000;
+
 // The readers of files, then those of texts.
 std::vector<FuzzReader> FileReaders();
 std::vector<FuzzReader> TextReaders();

@@ -33,6 +33,7 @@ inline constexpr DWORD kErrNovell = OwnError(IDS_ERR_NOVELL);
 inline constexpr DWORD kErrSkippedOlderFile = OwnError(IDS_ERR_SKIPPED_OLDER_FILE);
 inline constexpr DWORD kErrSetServer = OwnError(IDS_ERR_SET_SERVER);
 inline constexpr DWORD kErrHttpObject = OwnError(IDS_ERR_HTTP_OBJECT);
+inline constexpr DWORD kErrIncludeTooDeep = OwnError(IDS_ERR_INCLUDE_TOO_DEEP);
 inline constexpr DWORD kErrNotSystemFolder = OwnError(IDS_ERR_NOT_SYSTEM_FOLDER);
 
 // True for the codes that report a success with a remark.

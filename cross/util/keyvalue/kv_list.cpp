@@ -8,14 +8,24 @@
 
 namespace {
 
-QxStr SectionName(std::string_view header) {
-  const std::size_t bracket = FindChar(header, ']');
-  const std::size_t comment = FindChar(header, ';');
-  if (comment != kNotFound && bracket < comment) header = header.substr(0, bracket);
-  return QwStrTrimRight(QxTrimTrailingSpace(QwStrTrimLeft(header, '[')), ']');
+std::string WithoutLineEnds(std::string_view line) {
+  std::string kept(line);
+  std::erase_if(kept, [](char ch) { return ch == '\r' || ch == '\n'; });
+  return kept;
 }
 
 }  // namespace
+
+bool QxIsSectionHeader(std::string_view line) { return WithoutLineEnds(line).starts_with('['); }
+
+QxStr QxSectionName(std::string_view header) {
+  const std::string line = WithoutLineEnds(header);
+  std::string_view name = line;
+  const std::size_t bracket = FindChar(name, ']');
+  const std::size_t comment = FindChar(name, ';');
+  if (comment != kNotFound && bracket < comment) name = name.substr(0, bracket);
+  return QwStrTrimRight(QxTrimTrailingSpace(QwStrTrimLeft(name, '[')), ']');
+}
 
 std::optional<QxStr> QxKVList::GetValue(std::string_view key) const {
   const auto entry = find(key);
@@ -127,11 +137,9 @@ void QxKVListMap::Read(QxStream& stream) {
   };
   while (const std::optional<std::string_view> raw_line = stream.ReadUntil("\n")) {
     if (raw_line->starts_with(';')) continue;
-    std::string line(*raw_line);
-    std::erase_if(line, [](char ch) { return ch == '\r' || ch == '\n'; });
-    if (line.starts_with('[')) {
+    if (QxIsSectionHeader(*raw_line)) {
       close_section();
-      section = SectionName(line);
+      section = QxSectionName(*raw_line);
     } else {
       stream.SetPosition(stream.GetPosition() - raw_line->size());
       values.Read(stream);

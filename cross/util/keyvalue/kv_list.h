@@ -87,3 +87,8 @@ class QxKVListMap : public std::map<QxStr, QxKVList, iTCHAR_less> {
   // Of two sections with one name the first stays; lines before any section are dropped.
   void Read(QxStream& stream);
 };
+
+// How Read tells a section's header, a line that starts with "[" once its line end is gone, and
+// the name that the header gives.
+bool QxIsSectionHeader(std::string_view line);
+QxStr QxSectionName(std::string_view header);

@@ -27,3 +27,6 @@ class QxKvFile : public QxStream {
 
 // None when the file can't be loaded.
 std::optional<QxKVListMap> QxLoadKVListMap(const QxStr& path);
+// The one section of QxLoadKVListMap, read only as far as its end: a large file need not be held
+// to give one value. Empty when the file has no such section; none when it can't be loaded.
+std::optional<QxKVList> QxLoadKVSection(const QxStr& path, std::string_view section);

@@ -165,10 +165,10 @@ void QwXMLNode::RemoveAllAttributes() {
   }
 }
 
-std::optional<QxStr> QwXMLNode::GetXml(XmlEscape escape) const {
+std::optional<QxStr> QwXMLNode::GetXml(XmlEscape escape, XmlIndent indent) const {
   if (!element_) return std::nullopt;
   XmlOutput output;
-  QwXMLWriteNode(element_, output, kXmlFragmentLevel, escape);
+  QwXMLWriteNode(element_, output, kXmlFragmentLevel, escape, indent);
   return QxStr(output.GetText());
 }
 

@@ -15,6 +15,8 @@
 
 enum class XmlText { kPlain, kCData };
 enum class XmlEscape { kNo, kYes };
+// Whether each element starts with blanks for its depth.
+enum class XmlIndent { kNo, kYes };
 
 class QwXMLNodeEnum;
 class QwXMLNodeList;
@@ -59,9 +61,10 @@ class QwXMLNode {
   QwXMLAttr SetAttribute(std::string_view name, std::string_view value);
   bool RemoveAttribute(std::string_view name);
   void RemoveAllAttributes();
-  // The element and its subtree as indented XML text with CR LF line ends, as a file would have
-  // them; none for an invalid handle.
-  std::optional<QxStr> GetXml(XmlEscape escape) const;
+  // The element and its subtree as XML text with CR LF line ends, as a file would have them, and
+  // indented unless that is turned off; none for an invalid handle. Indentation grows with the
+  // square of the depth, so what is copied, rather than read by people, goes without it.
+  std::optional<QxStr> GetXml(XmlEscape escape, XmlIndent indent = XmlIndent::kYes) const;
 
   QwXMLNodeRecord* GetRecord() const { return element_; }
 

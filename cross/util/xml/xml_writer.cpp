@@ -18,7 +18,8 @@ constexpr std::string_view kDefaultVersion = "1.0";
 
 class NodeWriter {
  public:
-  NodeWriter(XmlOutput& output, XmlEscape escape) : output_(output), escape_(escape) {}
+  NodeWriter(XmlOutput& output, XmlEscape escape, XmlIndent indent)
+      : output_(output), escape_(escape), indent_(indent) {}
 
   void Write(const QwXMLNodeRecord* top, int level);
 
@@ -31,10 +32,13 @@ class NodeWriter {
   void WriteEnd(const QwXMLNodeRecord* element, int level);
   void WriteCData(std::string_view text);
   void WriteText(std::string_view text);
-  void Indent(int level) { output_.AppendBlanks(kIndentation * std::max(level, 0)); }
+  void Indent(int level) {
+    if (indent_ == XmlIndent::kYes) output_.AppendBlanks(kIndentation * std::max(level, 0));
+  }
 
   XmlOutput& output_;
   const XmlEscape escape_;
+  const XmlIndent indent_;
   std::string escaped_;
 };
 
@@ -168,9 +172,9 @@ bool XmlOutput::Flush() {
   return !failed_;
 }
 
-void QwXMLWriteNode(const QwXMLNodeRecord* element, XmlOutput& output, int level,
-                    XmlEscape escape) {
-  if (element) NodeWriter(output, escape).Write(element, level);
+void QwXMLWriteNode(const QwXMLNodeRecord* element, XmlOutput& output, int level, XmlEscape escape,
+                    XmlIndent indent) {
+  if (element) NodeWriter(output, escape, indent).Write(element, level);
 }
 
 void QwXMLWriteDocument(const QwXMLDocument& document, XmlOutput& output, XmlEscape escape) {

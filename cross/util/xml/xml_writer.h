@@ -38,6 +38,7 @@ class XmlOutput {
 // Writes the element and its subtree, its start tag indented for `level`. A CDATA text always goes
 // out as CDATA: an end marker in it is split across two sections, and the control characters that
 // no XML document can hold are left out, so that no stored text can change the document's shape.
-void QwXMLWriteNode(const QwXMLNodeRecord* element, XmlOutput& output, int level, XmlEscape escape);
+void QwXMLWriteNode(const QwXMLNodeRecord* element, XmlOutput& output, int level, XmlEscape escape,
+                    XmlIndent indent = XmlIndent::kYes);
 // The XML declaration, then the root at level 0.
 void QwXMLWriteDocument(const QwXMLDocument& document, XmlOutput& output, XmlEscape escape);

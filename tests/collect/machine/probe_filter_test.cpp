@@ -1,7 +1,10 @@
 #include "collect/machine/probe_filter.h"
 
 #include "collect/machine/machine.h"
+#include "cross/util/base/handle.h"
+#include "cross/util/diagnostics/error_list.h"
 #include "cross/util/folders/dir_macros.h"
+#include "cross/util/location/remote_object.h"
 #include "cross/util/paths/path.h"
 #include "tests/collect/machine/machine_fixture.h"
 
@@ -81,6 +84,56 @@ TEST(ProbeFilter, TakesAnIncludeOfAFullLocationAsItStands) {
   const std::unique_ptr<QxProbeFilter> filter = QxLoadProbeFilter(list, false);
   ASSERT_NE(filter, nullptr);
   EXPECT_THAT(Items(*filter, kItemFile), testing::ElementsAre("A", "B"));
+}
+
+// A list whose download finds out whether the lists that include it are still open.
+class WatchingList : public QxRemoteObject {
+ public:
+  using QxRemoteObject::QxRemoteObject;
+  static std::unique_ptr<QxUncObject> Create(const QxStr& location) {
+    return std::make_unique<WatchingList>(location);
+  }
+  bool GetLocalFile(const QxStr& destination) override {
+    for (const QxStr& path : watched) {
+      const UniqueHandle alone(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!alone) still_open.push_back(path);
+    }
+    WriteFileBytes(destination, "[File]\nWATCHED\n");
+    return true;
+  }
+
+  static inline std::vector<QxStr> watched;
+  static inline std::vector<QxStr> still_open;
+};
+
+// Lists may include each other deep, but each is closed before those it includes are read, and
+// past a bound they are left out with an error.
+TEST(ProbeFilter, ReadsIncludedListsOneAtATimeAndNoDeeperThanItsBound) {
+  const TestFolder folder;
+  QxUncObject::RegisterProtocol("watching:", WatchingList::Create);
+  WatchingList::watched = {folder.Write("a.flt", "[Include]\nb.flt\n[File]\nA\n"),
+                           folder.Write("b.flt", "[Include]\nwatching://host/c.flt\n")};
+  ASSERT_NE(QxLoadProbeFilter(WatchingList::watched[0], false), nullptr);
+  EXPECT_THAT(WatchingList::still_open, testing::IsEmpty());
+
+  constexpr int kLists = 40;
+  for (int list = 0; list < kLists; ++list) {
+    folder.Write(QxStr::Format("%d.flt", list),
+                 QxStr::Format("[File]\nF%02d\n[Include]\n%d.flt\n", list, list + 1));
+  }
+  QxClearErrors();
+  const std::unique_ptr<QxProbeFilter> filter = QxLoadProbeFilter(folder.Path("0.flt"), false);
+  ASSERT_NE(filter, nullptr);
+  // The first list and the 32 levels below it.
+  const std::vector<QxStr> files = Items(*filter, kItemFile);
+  ASSERT_EQ(files.size(), 33u);
+  EXPECT_EQ(files.back(), "F32");
+  const QxErrList& errors = QxGetThreadErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, kErrIncludeTooDeep);
+  EXPECT_THAT(errors[0].text.View(), testing::HasSubstr(folder.Path("33.flt").View()));
+  QxClearErrors();
 }
 
 TEST(ProbeFilter, ExpandsDirectoryMacros) {

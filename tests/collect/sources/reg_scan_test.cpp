@@ -29,7 +29,12 @@ class RegScan : public testing::Test {
 
   std::vector<QxStr> Scan(QxKVList attributes, const char* template_text, bool expect = true) {
     std::vector<QxStr> texts;
-    EXPECT_EQ(QxRegScanPattern("host", "bob", attributes, template_text, texts), expect);
+    EXPECT_EQ(QxRegScanPattern("host", "bob", attributes, template_text,
+                               [&](const QxStr& text) {
+                                 texts.push_back(text);
+                                 return true;
+                               }),
+              expect);
     EXPECT_FALSE(attributes.GetValue("PATTERN"));
     EXPECT_FALSE(attributes.GetValue("DWORD_FORMAT"));
     return texts;

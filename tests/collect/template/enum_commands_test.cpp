@@ -247,11 +247,18 @@ TEST_F(RegistryEnumCommands, RegWildcardReportsAnInstanceGivenAloneUnderItsClass
   ASSERT_TRUE(
       run_.Run("<SCRIPT><RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\">"
                "<INSTANCE CLASSNAME=\"App\"><PROPERTY NAME=\"Version\" TYPE=\"string\">"
+               "<VALUE>%REGDATA%</VALUE></PROPERTY></INSTANCE></RegWildcard>"
+               "<RegWildcard PATTERN=\"HKLM\\SOFTWARE\\W\\*-Version\" NAMESPACE=\"root/w\">"
+               "<INSTANCE CLASSNAME=\"InW\"><PROPERTY NAME=\"Version\" TYPE=\"string\">"
                "<VALUE>%REGDATA%</VALUE></PROPERTY></INSTANCE></RegWildcard></SCRIPT>"));
   const auto issue = run_.Issue();
   ASSERT_TRUE(issue);
-  EXPECT_EQ(KeysAnd(*issue, "Version"), (std::vector<std::pair<QxStr, QxStr>>{{"", "1.0"}}));
-  EXPECT_EQ(QxListInstances(*issue, ""), "App");
+  EXPECT_EQ(KeysAnd(*issue, "Version"),
+            (std::vector<std::pair<QxStr, QxStr>>{{"", "1.0"}, {"", "1.0"}}));
+  EXPECT_EQ(QxListInstances(*issue, ""), "App,InW");
+  // In the command's namespace, else in the root one.
+  EXPECT_EQ(issue->GetInstances()[0]->namespaces, std::vector<QxStr>{"root"});
+  EXPECT_EQ(issue->GetInstances()[1]->namespaces, std::vector<QxStr>{"root/w"});
 }
 
 }  // namespace

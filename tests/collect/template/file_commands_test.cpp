@@ -95,6 +95,51 @@ TEST_F(FileCommands, ScanStrInFileReportsTheMatchingLines) {
   EXPECT_EQ(parser.GetDocument().GetInstanceCount(), 1);
 }
 
+// A log may hold millions of matching lines; what one scan keeps of them is bounded, by lines and
+// by bytes, and the report says where it stopped.
+TEST_F(FileCommands, ScanStrInFileKeepsABoundedPartOfTheMatchingLines) {
+  const auto lines = [](int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line + "\r\n";
+    return text;
+  };
+  const std::string long_line(4000, 'e');
+  const struct {
+    const char* name;
+    std::string text;
+    const char* separator;
+    int kept;
+  } cases[] = {
+      {"lines", lines(10'005, "e"), "", 10'000},
+      // 1,048 of these lines fill 4 MiB but for a little.
+      {"bytes", lines(1'100, long_line), "-", 1'048},
+  };
+  for (const auto& c : cases) {
+    const std::string path = std::string(run_.Folder().Write("big.log", "first\r\n" + c.text));
+    CKlTempParser parser(run_.Tree(), run_.Summary());
+    ASSERT_TRUE(parser.DoScanStrInFile(
+        Command(path + "|e*|" + c.separator, "<ScanStrInFile CLASSNAME=\"Log\"/>")))
+        << c.name;
+    const QxCimInstance& found = *parser.GetDocument().GetInstances()[0];
+    const QxCimProperty& numbers = *found.FindProperty("Lines");
+    const std::string_view numbers_text = numbers.value.View();
+    EXPECT_EQ(numbers_text.substr(numbers_text.rfind(';') + 1), std::to_string(c.kept + 1))
+        << c.name;
+    EXPECT_EQ(numbers.valueAttributes.at("ErrorNo"), "234") << c.name;
+    EXPECT_THAT(
+        numbers.valueAttributes.at("ErrorMessage").View(),
+        testing::StartsWith(QxStr::Format("The scan stopped at line %d:", c.kept + 2).View()))
+        << c.name;
+    if (*c.separator) {
+      EXPECT_EQ(ValueOf(found, "Text").GetLength(), c.kept * long_line.size() + c.kept - 1)
+          << c.name;
+    } else {
+      EXPECT_EQ(found.properties.size(), static_cast<std::size_t>(c.kept + 1)) << c.name;
+      EXPECT_EQ(ValueOf(found, QxStr::Format("Line%d", c.kept + 1).c_str()), "e") << c.name;
+    }
+  }
+}
+
 TEST_F(FileCommands, ScanFileReportsTheFilesThatMatchUnderADirectory) {
   run_.Folder().Write("data\\a.dll", "a");
   run_.Folder().Write("data\\sub\\b.OCX", "bb");

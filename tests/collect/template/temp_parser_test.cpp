@@ -381,7 +381,7 @@ TEST_F(TemplateEngine, AnInstanceGivenAloneIsReportedUnderItsClassOnThisMachine)
   const QxCimInstance& bare = *issue->GetInstances()[0];
   EXPECT_EQ(QxListInstances(*issue, ""), "Kl_Bare");
   EXPECT_EQ(bare.host, "R&D <lab>");
-  EXPECT_TRUE(bare.namespaces.empty());
+  EXPECT_EQ(bare.namespaces, std::vector<QxStr>{"root"});
   EXPECT_EQ(Value(bare, "Said"), "hi");
 }
 
@@ -429,6 +429,46 @@ TEST_F(TemplateEngine, AFailingNestedScriptLeavesItsErrorOnItsValue) {
   EXPECT_EQ(failed.valueAttributes.at("ErrorMessage"), "Type mismatch");
   // A script's error has no number, and each node starts from none.
   EXPECT_EQ(failed.valueAttributes.at("ErrorNo"), "0");
+}
+
+// A template comes from the server, so how deep it nests is not ours to choose; nor is how deep a
+// script's output nests.
+TEST_F(TemplateEngine, ALiteralInstanceNestedDeepIsCopiedWhole) {
+  constexpr int kLevels = 100'000;
+  const auto nested = [&](const std::string& open, const std::string& inside,
+                          const std::string& close) {
+    std::string text;
+    for (int level = 0; level < kLevels; ++level) text += open;
+    text += inside;
+    for (int level = 0; level < kLevels; ++level) text += close;
+    return text;
+  };
+  const std::string deep_output = nested("<a>", "", "</a>");
+  const struct {
+    const char* name;
+    std::string value;
+    const char* expected;
+  } cases[] = {
+      {"elements", "<VALUE>v" + nested("<a>", "", "</a>") + "</VALUE>", "v"},
+      {"scripts", "<VALUE>" + nested("<SCRIPT>", "UserName", "</SCRIPT>") + "</VALUE>", "bob"},
+      {"script output", "<VALUE>x<SCRIPT LANG=\"VBSCRIPT\">deep</SCRIPT></VALUE>", "x"},
+  };
+  for (const auto& c : cases) {
+    folder_.Write("t.xml", kHead + std::string("<UPLOADINFO>") + LiteralInstance(c.value) +
+                               "<SCRIPT LANG=\"VBSCRIPT\">instance</SCRIPT></UPLOADINFO>");
+    CKlTempParser parser(*tree_, summary_);
+    parser.SetScriptRunner([&](const CLSID&, const QxStr& text, QxStr& output, QxStr&) {
+      // At the top, an instance whose one value holds the deep markup.
+      output = text == "deep" ? QxStr(deep_output)
+                              : QxStr(LiteralInstance("<VALUE>y" + deep_output + "</VALUE>"));
+      return true;
+    });
+    ASSERT_TRUE(parser.Parse(TemplatePath(), errors_)) << c.name << errors_.c_str();
+    const auto& instances = parser.GetDocument().GetInstances();
+    ASSERT_EQ(instances.size(), 2u) << c.name;
+    EXPECT_EQ(Value(*instances[0], "P"), c.expected) << c.name;
+    EXPECT_EQ(Value(*instances[1], "P"), "y") << c.name;
+  }
 }
 
 TEST(TemplateCabinet, IsNamedAfterTheIssueFile) {

@@ -9,12 +9,15 @@ Arguments: the file, then expectations, each as many times as needed:
   Class/Instance/Property~pattern its value matches the shell-style pattern
   Class/Instance/Property@Attribute=value   its VALUE element has that attribute
   -Class/Instance/Property    the instance is there without that property
+  valid:DTD                   every instance, with its path, validates against that DTD (xmllint)
 The instance is a key value, or a shell-style pattern that one of the key values matches; the
 property "(key)" is the name of the key binding. "@FILE" reads further expectations from a UTF-8
 file, one a line. Every expectation that fails is named on standard error.
 """
 import fnmatch
+import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ElementTree
 
 
@@ -37,6 +40,16 @@ def read_instances(path):
 
 def matching(instances, class_name, name):
     return [p for n, p in instances.get(class_name, []) if n == name or fnmatch.fnmatchcase(n, name)]
+
+
+def validates(path, dtd):
+    for instance in ElementTree.parse(path).getroot().iter("VALUE.OBJECTWITHPATH"):
+        with tempfile.NamedTemporaryFile(suffix=".xml") as alone:
+            alone.write(ElementTree.tostring(instance, encoding="utf-8"))
+            alone.flush()
+            if subprocess.run(["xmllint", "--noout", "--dtdvalid", dtd, alone.name]).returncode:
+                return False
+    return True
 
 
 def holds(instances, expectation):
@@ -79,7 +92,11 @@ def main(path, arguments):
         else:
             expectations.append(argument)
     instances = read_instances(path)
-    failed = [e for e in expectations if not holds(instances, e)]
+    failed = [
+        e
+        for e in expectations
+        if not (validates(path, e[6:]) if e.startswith("valid:") else holds(instances, e))
+    ]
     for expectation in failed:
         print(f"not so: {expectation}", file=sys.stderr)
     if failed:

@@ -114,6 +114,32 @@ class FixedRemote : public QxRemoteObject {
   }
 };
 
+// One section, read alone, is what the whole file's reading gives for it.
+TEST_F(KvFile, LoadsOneSectionAsTheWholeFileHasIt) {
+  const char* const texts[] = {
+      "top=0\r\n[Main]\r\na=1\r\nb = 2\r\n[Other]\r\na=3\r\n",
+      // The first of two sections with one name, the case ignored.
+      "[main]\na=1\n[Main]\na=2\nc=3\n",
+      // A key given twice turns the section's lines into keys.
+      "[Main]\na=1\nA=2\n[Other]\nx=1\n",
+      // A header that the list's reader doesn't take for one stays in the section.
+      "[Main]\na=1\n\r[Other]\nb=2\n[Last]\n",
+      "[Main] ; note\n;a=0\na=1\n[[Main]]\n",
+      "[Other]\na=1\n",
+      "",
+  };
+  for (const char* text : texts) {
+    const QxStr path = folder_.Write("one.ini", text);
+    const QxKVListMap whole = QxLoadKVListMap(path).value();
+    for (const char* section : {"Main", "main", "Other", "Last", "Missing"}) {
+      const auto found = whole.find(section);
+      EXPECT_EQ(QxLoadKVSection(path, section), found == whole.end() ? QxKVList() : found->second)
+          << text << " " << section;
+    }
+  }
+  EXPECT_FALSE(QxLoadKVSection(folder_.Path("missing.ini"), "Main"));
+}
+
 TEST_F(KvFile, LoadsSectionsFromAnyLocation) {
   QxUncObject::RegisterProtocol("fixed:", FixedRemote::Create);
   EXPECT_EQ(QxLoadKVListMap("fixed://host/a.ini"), (QxKVListMap{{"One", {{"a", "1"}}}}));

@@ -181,6 +181,8 @@ TEST_F(XmlNode, GivesItsSubtreeAsIndentedText) {
             "         </list>\r\n");
   EXPECT_THAT(list.GetXml(XmlEscape::kNo)->View(),
               testing::HasSubstr("<item n=\"\"1\"\">a<b</item>"));
+  EXPECT_EQ(list.GetXml(XmlEscape::kYes, XmlIndent::kNo),
+            "<list>\r\n<item n=\"&quot;1&quot;\">a&lt;b</item>\r\n<empty/>\r\n</list>\r\n");
 }
 
 TEST_F(XmlNode, ACreatedTreeIsNeverValid) {
