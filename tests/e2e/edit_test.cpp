@@ -62,4 +62,22 @@ TEST_F(Edit, ChangesAReportKeptAsACabinetAndKeepsItSo) {
   ExpectReport(folder_, "out/kept.xml");
 }
 
+// A read of a console, a serial port or a pipe may wait for ever: a name of one is refused at once,
+// as a report to edit and as a template.
+TEST_F(Edit, RefusesADeviceAtOnce) {
+  for (const char* device : {"COM1", "NUL", "\\\\.\\COM1"}) {
+    const ULONGLONG start = GetTickCount64();
+    const ChildResult open =
+        RunScript("tests\\e2e\\scripts\\open_file.vbs", QxStr::Format("\"%s\"", device));
+    EXPECT_EQ(open.output.substr(0, 8), "failed: ") << device << ": " << open.output;
+    const ChildResult report =
+        RunScript("tests\\e2e\\scripts\\new_issue.vbs",
+                  QxStr::Format("\"%s\" \"%s\"", device,
+                                folder_.Path().Slice(0, folder_.Path().GetLength() - 1).c_str()));
+    EXPECT_EQ(report.exit_code, 1u) << device << ": " << report.output;
+    EXPECT_EQ(report.output.substr(0, 8), "failed: ") << device << ": " << report.output;
+    EXPECT_LT(GetTickCount64() - start, 20'000u) << device;
+  }
+}
+
 }  // namespace

@@ -27,8 +27,10 @@ int QxCabExpandFile(const QxStr& cabinet, const QxStr& output, bool through_temp
 int QxBzip2ExpandFile(const QxStr& archive, const QxStr& output, bool through_temporary);
 
 // The files go in under their names without folders. A cabinet never spans several files.
+// The source is a report, read while no one else may write it.
 int QxCabCompressFile(const QxStr& source, const QxStr& cabinet, bool through_temporary);
-// Always through a temporary. A missing file fails the whole cabinet.
+// Always through a temporary. A missing file fails the whole cabinet. The files are other
+// programs', read as they stand, though their programs may be writing them.
 int QxCabCompressFiles(std::span<const QxStr> files, const QxStr& cabinet);
 
 // The writer's parameters for one cabinet big enough for the input. None when an input file is

@@ -7,6 +7,7 @@
 #include "cross/util/archive/archive_output.h"
 #include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/file_reading.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool Expand(std::FILE* input, std::FILE* output) {
 
 bool ExpandInto(const QxStr& archive, ArchiveOutput& target) {
   if (!target) return false;
-  const UniqueFile input(std::fopen(archive.c_str(), "rb"));
+  const UniqueFile input = QwOpenStreamForReading(archive, ReadSharing::kReadersOnly);
   if (!input) return false;
   target.BeginWriting();
   UniqueFile output(std::fopen(target.GetPath().c_str(), "wb"));

@@ -175,6 +175,22 @@ TEST_F(Archive, PacksSeveralFilesUnderTheirNames) {
   EXPECT_EQ(folder_.Read("one.txt"), "");
 }
 
+// A report that someone else holds open for writing is never packed half rewritten; a log that
+// its program keeps writing is packed as it stands.
+TEST_F(Archive, PacksAReportNobodyWritesAndALogAsItStands) {
+  const QxStr file = folder_.Write("held.log", SampleText(20000, 4));
+  const UniqueHandle writer(CreateFileA(file.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+  ASSERT_TRUE(writer);
+  EXPECT_EQ(QxCabCompressFile(file, folder_.Path("report.cab"), true), 0);
+  EXPECT_THAT(TakeErrorCodes(), ElementsAre(kErrCompress));
+  EXPECT_FALSE(folder_.Has("report.cab"));
+  EXPECT_EQ(QxCabCompressFiles({{file}}, folder_.Path("files.cab")), 1);
+  Run("cabextract -q -d out files.cab");
+  EXPECT_EQ(folder_.Read("out\\held.log"), folder_.Read("held.log"));
+}
+
 TEST_F(Archive, FailedPackingKeepsTheOldCabinet) {
   const QxStr source = folder_.Write("issue.xml", "<issue/>");
   const QxStr cabinet = folder_.Write("issue.cab", "old");
