@@ -167,6 +167,16 @@ TEST_F(Submit, LeavesACabinetBesideTheFileAlone) {
   EXPECT_EQ(sent, VARIANT_FALSE);
 }
 
+// A device's name, whose read would wait for ever, is no file to send.
+TEST_F(Submit, SendsNoDevice) {
+  for (const wchar_t* device : {L"COM1.cab", L"\\\\.\\COM1"}) {
+    VARIANT_BOOL sent = VARIANT_TRUE;
+    control_->SubmitIssueEx(MakeBstr(device).Get(), QxAnsiToBSTR(server_->HttpUrl("/files/")).Get(),
+                            &sent);
+    EXPECT_EQ(sent, VARIANT_FALSE);
+  }
+}
+
 TEST_F(Submit, SendsAFileNamedWithSlashesUnderItsOwnName) {
   ASSERT_EQ(QxCabCompressFile(folder_.Path("issue.xml"), folder_.Path("packed.cab"), true), 1);
   for (const char* name : {"issue.xml", "packed.cab"}) {
