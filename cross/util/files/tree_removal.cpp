@@ -8,6 +8,7 @@
 #include "cross/util/base/bytes.h"
 #include "cross/util/base/dynamic_library.h"
 #include "cross/util/base/handle.h"
+#include "cross/util/files/file_calls.h"
 #include "cross/util/paths/path.h"
 #include "cross/util/paths/path_lookup.h"
 #include "cross/util/text/converted_text.h"
@@ -141,7 +142,7 @@ class Remover {
     entry.handle.Reset(CreateFileW(entry.path.c_str(), kEntryAccess, kEntrySharing, nullptr,
                                    OPEN_EXISTING, kEntryFlags, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
-    if (!entry.handle || !GetFileInformationByHandle(entry.handle.Get(), &information)) {
+    if (!entry.handle || !QwFileCalls().get_file_information(entry.handle.Get(), &information)) {
       return std::nullopt;
     }
     entry.attributes = information.dwFileAttributes;

@@ -4,6 +4,7 @@
 #include "cross/util/diagnostics/error_codes.h"
 #include "cross/util/files/file_calls.h"
 #include "cross/util/files/tree_removal.h"
+#include "cross/util/paths/path_lookup.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/unix_command.h"
@@ -275,6 +276,30 @@ TEST_F(FileUtils, RemovesOnlyWhatTheCallerOwnsWhenAskedTo) {
   EXPECT_EQ(QwRemoveTree(folder_.Path("tree"), own_only).error, ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_UNIT));
   EXPECT_THAT(TakeErrorCodes(), IsEmpty());
+}
+
+// The entry that the walk is to take for a link, known by its index on the volume.
+DWORD link_index = 0;
+BOOL WINAPI LinkInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+  if (!GetFileInformationByHandle(file, information)) return FALSE;
+  if (information->nFileIndexLow == link_index) {
+    information->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  }
+  return TRUE;
+}
+
+// Whatever its listing said, an entry that is a link when the walk holds it is never descended.
+TEST_F(FileUtils, NeverDescendsWhatItHoldsAsALink) {
+  folder_.Write("tree\\link\\precious.txt", "x");
+  folder_.Write("tree\\own.txt", "x");
+  const std::optional<FileIdentity> link = QwGetFileIdentity(folder_.Path("tree\\link"));
+  ASSERT_TRUE(link);
+  link_index = link->index_low;
+  QwFileCalls().get_file_information = LinkInformation;
+  // The stand-in is a folder that holds something, which no link's removal leaves.
+  EXPECT_FALSE(QwDeleteTree(folder_.Path("tree"), true, true));
+  EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_DIR_NOT_EMPTY));
+  EXPECT_TRUE(folder_.Has("tree\\link\\precious.txt"));
 }
 
 TEST_F(FileUtils, DeletesALinkButNotWhatItPointsAt) {
