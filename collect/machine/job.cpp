@@ -7,6 +7,7 @@
 #include "collect/machine/command_quote.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
+#include "cross/util/files/file_reading.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/folders/product_dirs.h"
 #include "cross/util/folders/temp_file.h"
@@ -159,7 +160,7 @@ std::optional<DWORD> QxJob::Start(const QwRepairRunArguments& run) const {
 
 bool QxIsFileEmpty(const QxStr* path) {
   if (!path || path->IsEmpty()) return false;
-  const UniqueFile file(std::fopen(path->c_str(), "rb"));
+  const UniqueFile file = QwOpenStreamForReading(*path, ReadSharing::kWithWriters);
   return file && std::fgetc(file.Get()) == EOF;
 }
 

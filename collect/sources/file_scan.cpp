@@ -6,6 +6,7 @@
 #include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_codes.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/file_reading.h"
 #include "cross/util/image/file_version.h"
 #include "cross/util/paths/path.h"
 #include "cross/util/paths/path_lookup.h"
@@ -128,9 +129,8 @@ QxStr VersionText(const QxFileVersion& version, std::string_view name) {
 // Most files found are no images at all, and mapping each one costs far more than one read.
 bool MayBeImage(const QxStr& path, std::uint64_t size) {
   if (size < sizeof(IMAGE_DOS_HEADER)) return false;
-  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueHandle file =
+      QwOpenForReading(path, ReadSharing::kWithWriters, FILE_ATTRIBUTE_NORMAL);
   WORD signature = 0;
   DWORD read = 0;
   return !file || (ReadFile(file.Get(), &signature, sizeof(signature), &read, nullptr) &&

@@ -6,8 +6,8 @@
 #include "cross/util/config/context.h"
 #include "cross/util/config/reg_key.h"
 #include "cross/util/diagnostics/errors.h"
-#include "cross/util/files/file_utils.h"
 #include "cross/util/files/replacement_file.h"
+#include "cross/util/files/tree_removal.h"
 #include "cross/util/location/unc_object.h"
 #include "cross/util/paths/path.h"
 #include "cross/util/text/string_util.h"
@@ -105,23 +105,30 @@ bool QxUploadIssue(const QxStr& file, const QxStr& target, UploadAnswer& answer)
 }
 
 ScratchFolder::ScratchFolder() : marker_(kScratchPrefix) {
-  // A process ended while it submitted left its folder, with a copy of the report.
-  const QxStr root = QwGetTempRoot();
-  if (root.IsEmpty()) return;
-  for (const QxStr& marker : QwFindStaleTempFiles(root, kScratchPrefix, kLeftoverScratchAge)) {
-    RemoveFolder(root + marker + kScratchFolderSuffix + "\\");
-    DeleteFileA((root + marker).c_str());
-  }
+  RemoveLeftovers();
   if (marker_.GetPath().IsEmpty()) return;
   const QxStr folder = marker_.GetPath() + kScratchFolderSuffix;
   if (CreateDirectoryA(folder.c_str(), nullptr)) path_ = folder + "\\";
 }
 
 ScratchFolder::~ScratchFolder() {
-  if (!path_.IsEmpty()) RemoveFolder(path_);
+  // A folder that can't go yet keeps its marker, so that a later submission finds it.
+  if (!path_.IsEmpty() && !RemoveFolder(path_)) marker_.Keep();
 }
 
-void ScratchFolder::RemoveFolder(const QxStr& folder) {
-  QwDeleteTree(folder, true, true);
-  RemoveDirectoryA(folder.c_str());
+void ScratchFolder::RemoveLeftovers() {
+  // A process ended while it submitted left its folder, with a copy of the report. Clearing them
+  // up is no part of this submission: it records nothing, and skips what it can't remove. The
+  // temporary directory may be one that every user writes to, so only what the caller owns goes.
+  const QxStr root = QwGetTempRoot();
+  if (root.IsEmpty()) return;
+  for (const QxStr& marker : QwFindStaleTempFiles(root, kScratchPrefix, kLeftoverScratchAge)) {
+    if (RemoveFolder(root + marker + kScratchFolderSuffix)) QwDeleteOwnFile(root + marker);
+  }
+}
+
+bool ScratchFolder::RemoveFolder(const QxStr& folder) {
+  const TreeRemovalResult result = QwRemoveTree(
+      folder, {.delete_files = true, .clear_attributes = true, .owner = TreeOwner::kCaller});
+  return result.removed || result.error == ERROR_PATH_NOT_FOUND;
 }

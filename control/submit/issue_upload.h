@@ -30,7 +30,8 @@ bool QxSplitCommaList(std::string_view text, QxKVList& list);
 bool QxUploadIssue(const QxStr& file, const QxStr& target, UploadAnswer& answer);
 
 // A folder of an operation's own in the temporary directory, removed with all it holds. Making one
-// also removes those that processes ended on the way left there long ago.
+// also removes those that processes ended on the way left there long ago, without a word to the
+// caller.
 class ScratchFolder {
  public:
   ScratchFolder();
@@ -42,7 +43,9 @@ class ScratchFolder {
   const QxStr& GetPath() const { return path_; }
 
  private:
-  static void RemoveFolder(const QxStr& folder);
+  static void RemoveLeftovers();
+  // True when the folder is gone.
+  static bool RemoveFolder(const QxStr& folder);
 
   // Holds the folder's unique name while it lives.
   QwTempFile marker_;

@@ -128,6 +128,32 @@ TEST_F(Submit, ARedirectedUploadToALandingPageIsNotSent) {
   EXPECT_EQ(ReadFileBytes(server_->Files("welcome.html")), "welcome page");
 }
 
+// What killed submissions left in the temporary folder goes, or stays, without a word to the page.
+TEST_F(Submit, LeftoversOfEndedSubmissionsFailNoSubmission) {
+  const struct {
+    const char* leftover;
+    const char* make;
+  } cases[] = {
+      {"a marker whose folder went", "true"},
+      {"a folder that holds a folder named \"...\"",
+       "mkdir -p _kl8.tmp.d/.../... && touch _kl8.tmp.d/.../copy.xml _kl8.tmp.d/.../.../copy.xml"},
+  };
+  char previous[MAX_PATH] = "";
+  GetEnvironmentVariableA("TMP", previous, MAX_PATH);
+  for (const auto& c : cases) {
+    const TestFolder temporary;
+    temporary.Write("_kl8.tmp", "");
+    ASSERT_EQ(RunUnixCommand(temporary.Path(), c.make), 0);
+    SetFileAge(temporary.Path("_kl8.tmp"), std::chrono::hours(25));
+    // The script host takes its temporary folder from this one's.
+    SetEnvironmentVariableA("TMP", temporary.Path().c_str());
+    const SubmitRun run = RunSubmit(folder_, server_->HttpUrl("/files/"));
+    SetEnvironmentVariableA("TMP", previous[0] ? previous : nullptr);
+    EXPECT_EQ(run.outcome, "True 201") << c.leftover << ": " << run.failure;
+    EXPECT_THAT(temporary.List(), testing::IsEmpty()) << c.leftover;
+  }
+}
+
 TEST_F(Submit, TellsTheScriptWhatTheServerAnsweredToAFailure) {
   const SubmitRun run = RunSubmit(folder_, server_->HttpUrl("/status/500/"));
   EXPECT_EQ(run.outcome, "False 500");

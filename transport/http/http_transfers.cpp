@@ -6,6 +6,7 @@
 
 #include "cross/util/base/scope_exit.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/file_reading.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/folders/temp_file.h"
 #include "cross/util/paths/path.h"
@@ -474,8 +475,7 @@ QxHttpObject::UploadStep QxHttpObject::SendUpload(const QxStr& source, const cha
   status_ = 0;
   response_text_.Empty();
   if (!request_) return UploadStep::kFailed;
-  UniqueHandle file(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file = QwOpenForReading(source, ReadSharing::kReadersOnly, FILE_ATTRIBUTE_NORMAL);
   if (!file) return UploadStep::kFailed;
   const DWORD size = GetFileSize(file.Get(), nullptr);
   bool sent = false;

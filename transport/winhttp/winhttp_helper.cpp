@@ -8,6 +8,7 @@
 
 #include "cross/util/base/dynamic_library.h"
 #include "cross/util/base/handle.h"
+#include "cross/util/files/file_reading.h"
 #include "cross/util/text/converted_text.h"
 
 namespace {
@@ -131,8 +132,8 @@ DWORD QxWinHttpHelper::SendFile(const char* method, const QxStr& source, const Q
                                                          &features, sizeof features)) {
     return Fail();
   }
-  const UniqueHandle file(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueHandle file =
+      QwOpenForReading(source, ReadSharing::kReadersOnly, FILE_ATTRIBUTE_NORMAL);
   if (!file) return Fail();
   const DWORD size = GetFileSize(file.Get(), nullptr);
   if (size == INVALID_FILE_SIZE) return Fail();

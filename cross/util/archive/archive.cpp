@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cross/util/base/handle.h"
+#include "cross/util/files/file_reading.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ constexpr DWORD kMagicSize = 4;
 }  // namespace
 
 QxArchiveType QxArchiveGetType(const QxStr& path) {
-  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueHandle file =
+      QwOpenForReading(path, ReadSharing::kReadersOnly, FILE_ATTRIBUTE_NORMAL);
   std::array<char, kMagicSize> bytes;
   DWORD count = 0;
   if (!file || !ReadFile(file.Get(), bytes.data(), kMagicSize, &count, nullptr) ||

@@ -22,13 +22,17 @@ QxArchiveType QxArchiveGetType(const QxStr& path);
 int QxArchiveExpand(const QxStr& archive, const QxStr& output, bool through_temporary);
 
 // Every file of the cabinet goes to the one output path, so the last one is what remains. A cabinet
-// that can't be read gives 0 with no report; only a result that can't be put in place is reported.
+// that can't be read gives 0 with no report; only a result that can't be put in place is reported,
+// and a cabinet whose files hold more than kMaxReportFileSize together.
 int QxCabExpandFile(const QxStr& cabinet, const QxStr& output, bool through_temporary);
+// Stops, and reports, once the output would grow beyond kMaxReportFileSize.
 int QxBzip2ExpandFile(const QxStr& archive, const QxStr& output, bool through_temporary);
 
 // The files go in under their names without folders. A cabinet never spans several files.
+// The source is a report, read while no one else may write it.
 int QxCabCompressFile(const QxStr& source, const QxStr& cabinet, bool through_temporary);
-// Always through a temporary. A missing file fails the whole cabinet.
+// Always through a temporary. A missing file fails the whole cabinet. The files are other
+// programs', read as they stand, though their programs may be writing them.
 int QxCabCompressFiles(std::span<const QxStr> files, const QxStr& cabinet);
 
 // The writer's parameters for one cabinet big enough for the input. None when an input file is

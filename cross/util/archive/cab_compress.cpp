@@ -29,6 +29,12 @@ constexpr char kScratchPrefix[] = "_tz";
 // The writer's context, which the next-cabinet callback sets to stop it.
 constexpr int kAbort = -1;
 
+struct WriterContext {
+  int abort = 0;
+  // How the files to pack are shared while they are read.
+  ReadSharing sharing;
+};
+
 constexpr WORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
@@ -93,11 +99,13 @@ FNFCIGETTEMPFILE(QxCabCompGetTempFile) {
 }
 
 FNFCIGETNEXTCABINET(QxCabCompGetNextCabinet) {
-  *static_cast<int*>(pv) = kAbort;
+  static_cast<WriterContext*>(pv)->abort = kAbort;
   return FALSE;
 }
 
-FNFCISTATUS(QxCabCompStatus) { return *static_cast<int*>(pv) == kAbort ? kAbort : 0; }
+FNFCISTATUS(QxCabCompStatus) {
+  return static_cast<WriterContext*>(pv)->abort == kAbort ? kAbort : 0;
+}
 
 FNFCIGETOPENINFO(QxCabCompGetOpenInfo) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -111,18 +119,20 @@ FNFCIGETOPENINFO(QxCabCompGetOpenInfo) {
     *pdate = *ptime = 0;
   }
   *pattribs = static_cast<USHORT>(data.dwFileAttributes & kKeptAttributes);
-  return cab_io::Open(pszName, _O_RDONLY | _O_BINARY, 0, *err);
+  return cab_io::Open(pszName, _O_RDONLY | _O_BINARY, 0, *err,
+                      static_cast<WriterContext*>(pv)->sharing);
 }
 
 // One cabinet being written, with the context that its callbacks share.
 class CabinetWriter {
  public:
-  explicit CabinetWriter(CCAB& params) : calls_(QxCabinetCalls()) {
+  CabinetWriter(CCAB& params, ReadSharing sharing)
+      : calls_(QxCabinetCalls()), context_{0, sharing} {
     if (!calls_) return;
     writer_ = calls_->fci_create(&error_, QxCabCompFilePlaced, QxCabAlloc, QxCabFree,
                                  QxCabCompOpenFile, QxCabCompReadFile, QxCabCompWriteFile,
                                  QxCabCompCloseFile, QxCabCompSeekFile, QxCabCompDeleteFile,
-                                 QxCabCompGetTempFile, &params, &abort_);
+                                 QxCabCompGetTempFile, &params, &context_);
   }
   CabinetWriter(const CabinetWriter&) = delete;
   CabinetWriter& operator=(const CabinetWriter&) = delete;
@@ -147,13 +157,13 @@ class CabinetWriter {
  private:
   const CabinetCalls* calls_;
   ERF error_{};
-  int abort_ = 0;
+  WriterContext context_;
   HFCI writer_ = nullptr;
 };
 
 // On failure `culprit` is the file that the report names.
 bool PackCabinet(std::span<const QxStr> files, const QxStr& cabinet, bool through_temporary,
-                 QxStr& culprit) {
+                 ReadSharing sharing, QxStr& culprit) {
   for (const QxStr& file : files) {
     if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
       culprit = file;
@@ -165,7 +175,7 @@ bool PackCabinet(std::span<const QxStr> files, const QxStr& cabinet, bool throug
   std::optional<CCAB> params = QxCabInitParamsForFiles(files, output.GetPath());
   if (!params) return false;
   {
-    CabinetWriter writer(*params);
+    CabinetWriter writer(*params, sharing);
     if (!writer) return false;
     for (const QxStr& file : files) {
       if (!writer.Add(file)) {
@@ -197,14 +207,20 @@ std::optional<CCAB> QxCabInitParamsForFiles(std::span<const QxStr> files, const 
 
 int QxCabCompressFile(const QxStr& source, const QxStr& cabinet, bool through_temporary) {
   QxStr culprit;
-  if (PackCabinet({&source, 1}, cabinet, through_temporary, culprit)) return 1;
+  // A report is read whole, as one version.
+  if (PackCabinet({&source, 1}, cabinet, through_temporary, ReadSharing::kReadersOnly, culprit)) {
+    return 1;
+  }
   QxRaiseError(kErrCompress, source);
   return 0;
 }
 
 int QxCabCompressFiles(std::span<const QxStr> files, const QxStr& cabinet) {
   QxStr culprit = files.empty() ? QxStr() : files.back();
-  if (PackCabinet(files, cabinet, /*through_temporary=*/true, culprit)) return 1;
+  // The machine's files are other programs', which may be writing them all along.
+  if (PackCabinet(files, cabinet, /*through_temporary=*/true, ReadSharing::kWithWriters, culprit)) {
+    return 1;
+  }
   QxRaiseError(kErrCompress, culprit);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 #include "cross/util/archive/archive.h"
@@ -9,6 +10,7 @@
 #include "cross/util/archive/cab_file_io.h"
 #include "cross/util/archive/cabinet_library.h"
 #include "cross/util/diagnostics/errors.h"
+#include "cross/util/files/file_limits.h"
 
 namespace {
 
@@ -17,14 +19,28 @@ constexpr int kOutputFlags = _O_BINARY | _O_CREAT | _O_TRUNC | _O_SEQUENTIAL | _
 constexpr int kOutputPermissions = _S_IREAD | _S_IWRITE;
 constexpr INT_PTR kAbort = -1;
 
-// Whatever a cabinet calls its files, they are written to the one path given as the context, so no
-// name from the cabinet ever reaches the file system.
+// What the reader's notifications share.
+struct Expansion {
+  std::string output;
+  // What the files copied so far hold, together, by their headers; the reader writes no more.
+  std::uint64_t size = 0;
+  bool too_large = false;
+};
+
+// Whatever a cabinet calls its files, they are written to the one output path, so no name from
+// the cabinet ever reaches the file system.
 FNFDINOTIFY(QxCabExtNotify) {
   switch (fdint) {
     case fdintCOPY_FILE: {
+      auto& expansion = *static_cast<Expansion*>(pfdin->pv);
+      // Refused before a byte is unpacked: a small cabinet may claim gigabytes.
+      expansion.size += pfdin->cb;
+      if (expansion.size > kMaxReportFileSize) {
+        expansion.too_large = true;
+        return kAbort;
+      }
       int ignored;
-      return cab_io::Open(static_cast<const char*>(pfdin->pv), kOutputFlags, kOutputPermissions,
-                          ignored);
+      return cab_io::Open(expansion.output.c_str(), kOutputFlags, kOutputPermissions, ignored);
     }
     case fdintCLOSE_FILE_INFO: {
       int ignored;
@@ -86,11 +102,15 @@ int QxCabExpandFile(const QxStr& cabinet, const QxStr& output, bool through_temp
     const std::size_t name_start = QxFileNameStart(cabinet);
     std::string name(cabinet.View().substr(name_start));
     std::string folder(cabinet.View().substr(0, name_start));
-    std::string context(target.GetPath().View());
+    Expansion expansion{std::string(target.GetPath().View())};
     if (!IsWholeCabinet(reader, cabinet)) return 0;
     target.BeginWriting();
     if (!reader.Calls().fdi_copy(reader.Get(), name.data(), folder.data(), kNoFlags, QxCabExtNotify,
-                                 nullptr, context.data())) {
+                                 nullptr, &expansion)) {
+      if (expansion.too_large) {
+        QxRaiseError(kErrArchiveTooLarge, cabinet,
+                     static_cast<unsigned long>(kMaxReportFileMegabytes));
+      }
       return 0;
     }
   }

@@ -9,7 +9,18 @@
 
 namespace cab_io {
 
-INT_PTR Open(const char* path, int flags, int permissions, int& error) {
+namespace {
+
+constexpr int kWritingFlags = _O_WRONLY | _O_RDWR | _O_CREAT | _O_TRUNC | _O_APPEND;
+
+}  // namespace
+
+INT_PTR Open(const char* path, int flags, int permissions, int& error, ReadSharing sharing) {
+  if (!(flags & kWritingFlags)) {
+    const int file = QwOpenDescriptorForReading(path, sharing, flags);
+    if (file == -1) error = GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;
+    return file;
+  }
   const int file = _open(path, flags, permissions);
   if (file == -1) error = errno;
   return file;

@@ -7,10 +7,14 @@
 #include <fci.h>
 #include <fdi.h>
 
+#include "cross/util/files/file_reading.h"
+
 namespace cab_io {
 
-// On failure these give the runtime's error number.
-INT_PTR Open(const char* path, int flags, int permissions, int& error);
+// On failure these give the runtime's error number. A file opened only to be read is shared with
+// readers alone, and must be a disk file.
+INT_PTR Open(const char* path, int flags, int permissions, int& error,
+             ReadSharing sharing = ReadSharing::kReadersOnly);
 UINT Read(INT_PTR file, void* buffer, UINT size, int& error);
 UINT Write(INT_PTR file, const void* buffer, UINT size, int& error);
 int Close(INT_PTR file, int& error);

@@ -19,6 +19,7 @@ inline constexpr DWORD kErrBufferTooSmall = OwnError(IDS_ERR_BUFFER_TOO_SMALL);
 inline constexpr DWORD kErrDecrypt = OwnError(IDS_ERR_DECRYPT);
 inline constexpr DWORD kErrCompress = OwnError(IDS_ERR_COMPRESS);
 inline constexpr DWORD kErrDecompress = OwnError(IDS_ERR_DECOMPRESS);
+inline constexpr DWORD kErrArchiveTooLarge = OwnError(IDS_ERR_ARCHIVE_TOO_LARGE);
 inline constexpr DWORD kErrInvalidSearchObject = OwnError(IDS_ERR_INVALID_SEARCH_OBJECT);
 inline constexpr DWORD kErrReadObject = OwnError(IDS_ERR_READ_OBJECT);
 inline constexpr DWORD kErrSampleObject = OwnError(IDS_ERR_SAMPLE_OBJECT);

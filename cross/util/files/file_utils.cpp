@@ -2,11 +2,11 @@
 
 #include <atomic>
 
-#include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/errors.h"
 #include "cross/util/diagnostics/trace.h"
 #include "cross/util/files/boot_operations.h"
 #include "cross/util/files/file_calls.h"
+#include "cross/util/files/tree_removal.h"
 #include "cross/util/paths/path.h"
 #include "cross/util/paths/path_lookup.h"
 #include "cross/util/system/system_path_map.h"
@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kReplacementPrefix[] = "_qw";
-constexpr char kAllEntries[] = "*.*";
 
 std::atomic<bool> replace_in_use{true};
 // Deleting at the next start is never allowed in place of a deletion that failed now.
@@ -34,10 +33,6 @@ bool IsHeld(DWORD error) {
 
 bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-bool IsDotEntry(const char* name) {
-  return name == std::string_view(kDot) || name == std::string_view(kDotDot);
 }
 
 QxStr MapSysnative(const QxStr& path) {
@@ -108,44 +103,6 @@ bool ReplaceAtNextStart(const QxStr& temporary, const QxStr& destination, Platfo
   const std::optional<QxStr> short_temporary = ShortPath(temporary);
   return short_destination && short_temporary &&
          QwWininitRename(*short_destination, *short_temporary);
-}
-
-// The directory that a tree walk may take, in full and without a trailing backslash. Never a
-// whole drive or share: an empty path names the current drive's root, and "X:" alone the root or
-// the drive's current directory, as the process happens to stand.
-std::optional<QxStr> TreeToWalk(const QxStr& directory) {
-  const QxStr given = QwPathRemoveBackslash(directory);
-  if (given.IsEmpty() || QwEndsWithNoCase(given, kColon)) return std::nullopt;
-  const std::optional<QxStr> full = QwGetFullPath(directory);
-  if (!full) return std::nullopt;
-  const QxStr with_backslash = QwPathAddBackslash(*full);
-  if (QwIsRootPath(with_backslash) ||
-      (QwIsUncPath(with_backslash) && QwUncRootLength(with_backslash) == 0)) {
-    return std::nullopt;
-  }
-  return QwPathRemoveBackslash(*full);
-}
-
-// Removing a link leaves what it points at.
-bool RemoveLink(const QxStr& path, DWORD attributes) {
-  const bool removed = attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path.c_str())
-                                                             : DeleteFileA(path.c_str());
-  if (!removed) QxRaiseLastError();
-  return removed;
-}
-
-bool RemoveEntry(const QxStr& path, const WIN32_FIND_DATAA& entry, bool delete_files,
-                 bool clear_attributes) {
-  const DWORD attributes = entry.dwFileAttributes;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return attributes & FILE_ATTRIBUTE_REPARSE_POINT ? RemoveLink(path, attributes)
-                                                     : QwDeleteTree(path, delete_files, false);
-  }
-  if (!delete_files) return false;
-  if (clear_attributes) MakeNormal(path);
-  if (DeleteFileA(path.c_str())) return true;
-  QxRaiseLastError();
-  return false;
 }
 
 }  // namespace
@@ -251,34 +208,9 @@ void QwRemoveDirectory(const QxStr& path) {
 }
 
 bool QwDeleteTree(const QxStr& directory, bool delete_files, bool clear_attributes) {
-  const std::optional<QxStr> tree = TreeToWalk(directory);
-  if (!tree) {
-    QxRaiseSystemError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  const QxStr& root = *tree;
-  const DWORD attributes = GetFileAttributesA(root.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return RemoveLink(root, attributes);
-  }
-  WIN32_FIND_DATAA entry;
-  {
-    const UniqueFind find(
-        QwFileCalls().find_first_file((root + "\\" + kAllEntries).c_str(), &entry));
-    if (!find) {
-      QxRaiseLastError();
-      return false;
-    }
-    do {
-      if (IsDotEntry(entry.cFileName)) continue;
-      if (!RemoveEntry(root + "\\" + entry.cFileName, entry, delete_files, clear_attributes)) {
-        return false;
-      }
-    } while (FindNextFileA(find.Get(), &entry));
-  }
-  if (RemoveDirectoryA(root.c_str())) return true;
-  QxRaiseLastError();
-  return false;
+  const TreeRemovalResult result = QwRemoveTree(directory, {delete_files, clear_attributes});
+  if (result.error != ERROR_SUCCESS) QxRaiseSystemError(result.error);
+  return result.removed;
 }
 
 bool QwCreateDirectoryPath(const QxStr& path, SECURITY_ATTRIBUTES* security) {

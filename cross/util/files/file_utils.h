@@ -31,7 +31,8 @@ bool QwDeleteAtReboot(const QxStr& path, const OsVersion& os = CachedOsVersion()
 // Removes the directory of `path` (the path itself when it ends with "\"), then each empty one
 // above it up to the drive or the share.
 void QwRemoveDirectory(const QxStr& path);
-// A link to a directory is removed itself; what it points at is left alone.
+// A link to a directory is removed itself; what it points at is left alone. Records why it failed
+// (QwRemoveTree, which this is, records nothing).
 bool QwDeleteTree(const QxStr& directory, bool delete_files, bool clear_attributes);
 // Makes every missing directory up to the last "\", so a directory's path must end with one.
 bool QwCreateDirectoryPath(const QxStr& path, SECURITY_ATTRIBUTES* security = nullptr);

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "cross/util/files/file_reading.h"
+
 namespace {
 
 // What one ReadFile call can be asked for.
@@ -15,8 +17,7 @@ ImageFileCalls& QxImageFileCalls() {
 }
 
 QxImageFile::QxImageFile(const QxStr& path)
-    : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    : file_(QwOpenForReading(path, ReadSharing::kReadersOnly, FILE_ATTRIBUTE_NORMAL)) {
   LARGE_INTEGER size;
   if (!file_ || !GetFileSizeEx(file_.Get(), &size) || size.QuadPart <= 0) {
     file_.Reset();

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdarg>
+#include <string_view>
 
 #include "cross/util/config/context.h"
+#include "cross/util/files/file_reading.h"
 #include "cross/util/files/file_utils.h"
 #include "cross/util/folders/temp_file.h"
 #include "cross/util/paths/path_lookup.h"
@@ -59,8 +61,18 @@ bool WriteMarkOf(FILE* file, Encoding encoding) {
   }
 }
 
+// A reading mode without "+".
+bool IsReadOnly(const char* mode) {
+  return mode[0] == 'r' && std::string_view(mode).find('+') == std::string_view::npos;
+}
+
+UniqueFile Open(const QxStr& path, const char* mode) {
+  if (IsReadOnly(mode)) return QwOpenStreamForReading(path, ReadSharing::kWithWriters, mode);
+  return UniqueFile(std::fopen(path.c_str(), mode));
+}
+
 UniqueFile OpenForReading(const QxStr& path, const char* mode, Encoding& encoding) {
-  UniqueFile file(std::fopen(path.c_str(), mode));
+  UniqueFile file = Open(path, mode);
   if (!file) return file;
   // The mark is read in binary, so that text mode's buffer holds nothing it has translated.
   const int caller_mode = UseBinary(file.Get());
@@ -87,7 +99,7 @@ UniqueFile OpenForAppending(const QxStr& path, const char* mode, Encoding& encod
                             Convert convert) {
   Encoding found;
   {
-    const UniqueFile reading(std::fopen(path.c_str(), "rb"));
+    const UniqueFile reading = Open(path, "rb");
     if (!reading) return {};
     found = QwDetectFileEncoding(reading.Get());
   }
@@ -184,7 +196,7 @@ std::size_t WriteFormatted(FILE* file, Encoding encoding, const char* format, va
 UniqueFile QwOpenTextFile(const QxStr& path, const char* mode, Encoding* encoding,
                           Convert convert) {
   if (path.IsEmpty() || !mode || !*mode) return {};
-  if (!encoding) return UniqueFile(std::fopen(path.c_str(), mode));
+  if (!encoding) return Open(path, mode);
   switch (mode[0]) {
     case 'r': return OpenForReading(path, mode, *encoding);
     case 'w': return OpenNew(path, mode, *encoding);

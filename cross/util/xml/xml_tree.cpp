@@ -3,6 +3,7 @@
 #include "cross/util/base/win32.h"
 
 #include "cross/util/base/handle.h"
+#include "cross/util/files/file_reading.h"
 #include "cross/util/text/converted_text.h"
 #include "cross/util/text/multibyte.h"
 #include "cross/util/text/string_util.h"
@@ -40,9 +41,8 @@ bool QwXMLTree::LoadFile(const QxStr& path, XmlTrim trim, IfMissing if_missing) 
 }
 
 bool QwXMLTree::ReadFrom(const QxStr& path, XmlTrim trim, IfMissing if_missing) {
-  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  // Read in blocks, a file that another process rewrote in place meanwhile would be half of each.
+  const UniqueHandle file = QwOpenForReading(path, ReadSharing::kReadersOnly);
   if (!file) {
     // A file that is there but can't be read is never taken for a new one, which a save would
     // then write over.

@@ -2,6 +2,8 @@
 #include "control/submit/issue_upload.h"
 #include "cross/util/archive/archive.h"
 #include "cross/util/com/class_factory.h"
+#include "cross/util/diagnostics/error_codes.h"
+#include "cross/util/diagnostics/errors.h"
 #include "cross/util/paths/path.h"
 #include "report/issue_file_writer.h"
 #include "tests/support/http_server.h"
@@ -178,6 +180,16 @@ TEST_F(Submit, LeavesACabinetBesideTheFileAlone) {
   EXPECT_EQ(sent, VARIANT_FALSE);
 }
 
+// A device's name, whose read would wait for ever, is no file to send.
+TEST_F(Submit, SendsNoDevice) {
+  for (const wchar_t* device : {L"COM1.cab", L"\\\\.\\COM1"}) {
+    VARIANT_BOOL sent = VARIANT_TRUE;
+    control_->SubmitIssueEx(MakeBstr(device).Get(), QxAnsiToBSTR(server_->HttpUrl("/files/")).Get(),
+                            &sent);
+    EXPECT_EQ(sent, VARIANT_FALSE);
+  }
+}
+
 TEST_F(Submit, SendsAFileNamedWithSlashesUnderItsOwnName) {
   ASSERT_EQ(QxCabCompressFile(folder_.Path("issue.xml"), folder_.Path("packed.cab"), true), 1);
   for (const char* name : {"issue.xml", "packed.cab"}) {
@@ -196,20 +208,38 @@ TEST_F(Submit, SendsAFileNamedWithSlashesUnderItsOwnName) {
   EXPECT_EQ(ReceivedClasses("issue.cab"), "Printers;Drives;Secret;;Printers,Secret;");
 }
 
-TEST(ScratchFolder, RemovesWhatAnEndedSubmissionLeft) {
+TEST(ScratchFolder, RemovesWhatAnEndedSubmissionLeftAndSaysNothing) {
   const TestContext context;
   const TestFolder root;
   context.Set("TempRoot", root.Path());
-  for (const char* marker : {"_kl7e01.tmp", "_kl7e02.tmp"}) {
+  // Left long ago: a folder with a copy of the report; a marker whose folder went; a marker that
+  // is a folder; a folder that holds another account's file; a folder named "...".
+  root.Write("_kl7e01.tmp.d\\issue.xml", "a copy of the report");
+  ASSERT_TRUE(CreateDirectoryA(root.Path("_kl7e04.tmp").c_str(), nullptr));
+  root.Write("_kl7e05.tmp.d\\issue.xml", "another account's");
+  ASSERT_EQ(RunUnixCommand(root.Path(),
+                           "chown 12345 _kl7e05.tmp.d/issue.xml && mkdir -p "
+                           "_kl7e06.tmp.d/.../... && touch _kl7e06.tmp.d/.../copy.xml"),
+            0);
+  for (const char* marker : {"_kl7e01.tmp", "_kl7e03.tmp", "_kl7e05.tmp", "_kl7e06.tmp"}) {
     root.Write(marker, "");
-    root.Write(QxStr(marker) + ".d\\issue.xml", "a copy of the report");
   }
-  SetFileAge(root.Path("_kl7e01.tmp"), std::chrono::hours(48));
+  for (const char* marker : {"_kl7e01.tmp", "_kl7e03.tmp", "_kl7e05.tmp", "_kl7e06.tmp"}) {
+    SetFileAge(root.Path(marker), std::chrono::hours(48));
+  }
+  ASSERT_EQ(RunUnixCommand(root.Path(), "touch -d '2 days ago' _kl7e04.tmp"), 0);
+  // A submission still under way.
+  root.Write("_kl7e02.tmp", "");
+  root.Write("_kl7e02.tmp.d\\issue.xml", "a copy of the report");
+  QxClearErrors();
+  QxRaiseError(kErrFileNotFound, "the caller's own");
   {
     const ScratchFolder scratch;
     EXPECT_FALSE(scratch.GetPath().IsEmpty());
   }
-  EXPECT_THAT(root.List(), testing::ElementsAre("_kl7e02.tmp", "_kl7e02.tmp.d"));
+  EXPECT_THAT(root.List(), testing::ElementsAre("_kl7e02.tmp", "_kl7e02.tmp.d", "_kl7e04.tmp",
+                                                "_kl7e05.tmp", "_kl7e05.tmp.d"));
+  EXPECT_THAT(TakeErrorCodes(), testing::ElementsAre(kErrFileNotFound));
 }
 
 TEST(UploadMethod, PrefersTheConfiguredMethodToTheStoredOne) {

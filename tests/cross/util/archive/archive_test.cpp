@@ -1,6 +1,7 @@
 #include "cross/util/archive/archive.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -175,6 +176,22 @@ TEST_F(Archive, PacksSeveralFilesUnderTheirNames) {
   EXPECT_EQ(folder_.Read("one.txt"), "");
 }
 
+// A report that someone else holds open for writing is never packed half rewritten; a log that
+// its program keeps writing is packed as it stands.
+TEST_F(Archive, PacksAReportNobodyWritesAndALogAsItStands) {
+  const QxStr file = folder_.Write("held.log", SampleText(20000, 4));
+  const UniqueHandle writer(CreateFileA(file.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+  ASSERT_TRUE(writer);
+  EXPECT_EQ(QxCabCompressFile(file, folder_.Path("report.cab"), true), 0);
+  EXPECT_THAT(TakeErrorCodes(), ElementsAre(kErrCompress));
+  EXPECT_FALSE(folder_.Has("report.cab"));
+  EXPECT_EQ(QxCabCompressFiles({{file}}, folder_.Path("files.cab")), 1);
+  Run("cabextract -q -d out files.cab");
+  EXPECT_EQ(folder_.Read("out\\held.log"), folder_.Read("held.log"));
+}
+
 TEST_F(Archive, FailedPackingKeepsTheOldCabinet) {
   const QxStr source = folder_.Write("issue.xml", "<issue/>");
   const QxStr cabinet = folder_.Write("issue.cab", "old");
@@ -317,6 +334,38 @@ TEST_F(Archive, ADamagedBzip2FileIsReportedAndLeavesTheOutputAlone) {
   EXPECT_FALSE(folder_.Has("direct.txt"));
   EXPECT_EQ(QxBzip2ExpandFile(folder_.Path("missing.bz2"), folder_.Path("out.txt"), true), 0);
   EXPECT_THAT(TakeErrorCodes(), ElementsAre(kErrDecompress, kErrDecompress));
+}
+
+// A few kilobytes may unpack to gigabytes: past the bound of a report, the unpacking stops and
+// leaves nothing behind, whether through a temporary or straight to the output.
+TEST_F(Archive, StopsAnArchiveThatUnpacksBeyondAnyReport) {
+  Run("head -c 300M /dev/zero | bzip2 -c >zeros.bz2");
+  // A cabinet whose one file claims 300 MB.
+  std::string cabinet = StoredCabinet({{"issue.xml", "<issue/>"}});
+  const std::string claimed = [] {
+    std::string size;
+    Put32(size, 300u << 20);
+    return size;
+  }();
+  cabinet.replace(44, claimed.size(), claimed);
+  folder_.Write("claims.cab", cabinet);
+  ASSERT_LT(folder_.Read("zeros.bz2").size(), 4096u);
+  for (const char* archive : {"zeros.bz2", "claims.cab"}) {
+    for (const bool through_temporary : {true, false}) {
+      const ULONGLONG start = GetTickCount64();
+      EXPECT_EQ(QxArchiveExpand(folder_.Path(archive), folder_.Path("out.xml"), through_temporary),
+                0)
+          << archive;
+      EXPECT_THAT(TakeErrorCodes(), ElementsAre(kErrArchiveTooLarge)) << archive;
+      EXPECT_THAT(folder_.List(), ElementsAre("claims.cab", "zeros.bz2")) << archive;
+      std::printf("%s refused in %llu ms\n", archive, GetTickCount64() - start);
+    }
+  }
+  // What the bound lets through still unpacks.
+  cabinet = StoredCabinet({{"issue.xml", "<issue/>"}});
+  folder_.Write("fits.cab", cabinet);
+  EXPECT_EQ(QxArchiveExpand(folder_.Path("fits.cab"), folder_.Path("out.xml"), true), 1);
+  EXPECT_EQ(folder_.Read("out.xml"), "<issue/>");
 }
 
 TEST_F(Archive, KnowsTheTypeByTheFirstBytes) {

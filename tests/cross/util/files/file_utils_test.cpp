@@ -3,8 +3,11 @@
 #include "cross/util/base/handle.h"
 #include "cross/util/diagnostics/error_codes.h"
 #include "cross/util/files/file_calls.h"
+#include "cross/util/files/tree_removal.h"
+#include "cross/util/paths/path_lookup.h"
 #include "tests/support/test.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 
@@ -207,35 +210,96 @@ TEST_F(FileUtils, DeletesTrees) {
   EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_PATH_NOT_FOUND));
 }
 
-// What the tree walks asked to list; the listing itself finds nothing.
-std::vector<QxStr> listed;
-HANDLE WINAPI WatchedFind(const char* pattern, WIN32_FIND_DATAA*) {
-  listed.push_back(pattern);
-  SetLastError(ERROR_PATH_NOT_FOUND);
-  return INVALID_HANDLE_VALUE;
-}
-
 TEST_F(FileUtils, NeverWalksAWholeDriveOrShare) {
-  // Should a walk start after all, it lists nothing.
-  listed.clear();
-  QwFileCalls().find_first_file = WatchedFind;
   char current[MAX_PATH];
   ASSERT_TRUE(GetCurrentDirectoryA(MAX_PATH, current));
   ASSERT_TRUE(SetCurrentDirectoryA(folder_.Path().c_str()));
-  // Windows reads ".." above the root as the root.
+  // Windows reads ".." above the root as the root. A device's namespace names drives and shares
+  // under other spellings, and volumes and devices that are no folder at all.
   for (const char* path :
        {"", "\\", "/", "C:", "C:\\", "c:/", "C:\\windows\\..", "..\\..\\..\\..\\..\\..\\..\\..",
-        "\\\\server\\share", "\\\\server\\share\\", "\\\\server\\", "\\\\?\\C:\\"}) {
+        "\\\\server\\share", "\\\\server\\share\\", "\\\\server\\", "\\\\?\\C:\\", "\\\\.\\C:\\",
+        "\\\\?\\UNC\\server\\share\\", "\\\\.\\UNC\\server\\share\\", "\\\\?\\unc\\server\\share",
+        "\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\",
+        "\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Temp", "\\\\.\\COM1"}) {
+    EXPECT_EQ(QwTreeRoot(path), std::nullopt) << path;
     EXPECT_FALSE(QwDeleteTree(path, true, true)) << path;
     EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_INVALID_PARAMETER)) << path;
   }
-  EXPECT_THAT(listed, IsEmpty());
 
-  // A relative path is walked where Windows finds it.
+  // A relative path is walked where Windows finds it, under the one name it resolved to.
+  EXPECT_EQ(QwTreeRoot("tree\\"), "\\\\?\\" + folder_.Path("tree"));
   EXPECT_FALSE(QwDeleteTree("tree\\", true, true));
   SetCurrentDirectoryA(current);
   EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_PATH_NOT_FOUND));
-  EXPECT_THAT(listed, ElementsAre(folder_.Path("tree\\*.*")));
+  EXPECT_EQ(QwTreeRoot("\\\\.\\UNC\\server\\share\\a\\"), "\\\\?\\UNC\\server\\share\\a");
+  EXPECT_EQ(QwTreeRoot("\\\\server\\share\\a"), "\\\\?\\UNC\\server\\share\\a");
+}
+
+// Windows would read "tree\\..." as "tree" and "tree\\b " as "tree\\b": below the directory given,
+// each entry is taken by the name that the listing gave.
+TEST_F(FileUtils, DeletesEntriesUnderTheNamesTheyHave) {
+  ASSERT_EQ(RunUnixCommand(folder_.Path(),
+                           "mkdir -p tree/.../... 'tree/b /c ' && touch "
+                           "tree/.../copy.xml tree/.../.../copy.xml 'tree/b /x.'"),
+            0);
+  EXPECT_TRUE(QwDeleteTree(folder_.Path("tree"), true, true));
+  EXPECT_THAT(folder_.List(), IsEmpty());
+  EXPECT_THAT(TakeErrorCodes(), IsEmpty());
+}
+
+// What another account put in a folder that everyone may write to is not the caller's to delete,
+// and neither is the folder that holds it.
+TEST_F(FileUtils, RemovesOnlyWhatTheCallerOwnsWhenAskedTo) {
+  folder_.Write("tree\\mine.txt", "x");
+  folder_.Write("tree\\sub\\theirs.txt", "x");
+  const QxStr theirs = folder_.Write("theirs.txt", "x");
+  // Wine gives a file of another Unix user another account.
+  ASSERT_EQ(RunUnixCommand(folder_.Path(), "chown 12345 tree/sub/theirs.txt theirs.txt"), 0);
+  const TreeRemoval own_only{.owner = TreeOwner::kCaller};
+
+  const TreeRemovalResult result = QwRemoveTree(folder_.Path("tree"), own_only);
+  EXPECT_FALSE(result.removed);
+  EXPECT_EQ(result.error, ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(folder_.Has("tree\\sub\\theirs.txt"));
+  EXPECT_FALSE(QwDeleteOwnFile(theirs));
+  EXPECT_TRUE(folder_.Has("theirs.txt"));
+  EXPECT_FALSE(QwDeleteOwnFile(folder_.Path("tree\\sub")));
+  EXPECT_TRUE(QwDeleteOwnFile(folder_.Path("tree\\mine.txt")) || !folder_.Has("tree\\mine.txt"));
+
+  ASSERT_EQ(RunUnixCommand(folder_.Path(), "chown 0 tree/sub/theirs.txt"), 0);
+  EXPECT_TRUE(QwRemoveTree(folder_.Path("tree"), own_only).removed);
+  EXPECT_FALSE(folder_.Has("tree"));
+  // Nothing of it reached the thread's list.
+  EXPECT_THAT(TakeErrorCodes(), IsEmpty());
+  SetLastError(ERROR_BAD_UNIT);
+  EXPECT_EQ(QwRemoveTree(folder_.Path("tree"), own_only).error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_UNIT));
+  EXPECT_THAT(TakeErrorCodes(), IsEmpty());
+}
+
+// The entry that the walk is to take for a link, known by its index on the volume.
+DWORD link_index = 0;
+BOOL WINAPI LinkInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+  if (!GetFileInformationByHandle(file, information)) return FALSE;
+  if (information->nFileIndexLow == link_index) {
+    information->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  }
+  return TRUE;
+}
+
+// Whatever its listing said, an entry that is a link when the walk holds it is never descended.
+TEST_F(FileUtils, NeverDescendsWhatItHoldsAsALink) {
+  folder_.Write("tree\\link\\precious.txt", "x");
+  folder_.Write("tree\\own.txt", "x");
+  const std::optional<FileIdentity> link = QwGetFileIdentity(folder_.Path("tree\\link"));
+  ASSERT_TRUE(link);
+  link_index = link->index_low;
+  QwFileCalls().get_file_information = LinkInformation;
+  // The stand-in is a folder that holds something, which no link's removal leaves.
+  EXPECT_FALSE(QwDeleteTree(folder_.Path("tree"), true, true));
+  EXPECT_THAT(TakeErrorCodes(), ElementsAre(ERROR_DIR_NOT_EMPTY));
+  EXPECT_TRUE(folder_.Has("tree\\link\\precious.txt"));
 }
 
 TEST_F(FileUtils, DeletesALinkButNotWhatItPointsAt) {
