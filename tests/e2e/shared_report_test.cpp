@@ -70,12 +70,9 @@ TEST_F(SharedReport, LosesNoSavedEditToAProcessThatReadsOrSendsIt) {
     const std::string edit_outcome = EditBeside(server_root, use_outcome);
     const char* role = server_root.IsEmpty() ? "beside a reader" : "beside a sender";
     EXPECT_EQ(edit_outcome, "lost 0, back 0, failed 0\r\n") << role;
-    // A sending control waits while another packs the report away, and never finds it missing.
-    // (A reader may still meet the report's file at the instant that a save renames it into
-    // place, which the file readers answer as unreadable.)
-    if (!server_root.IsEmpty()) {
-      EXPECT_NE(use_outcome.find(", failed 0\r\n"), std::string::npos) << use_outcome;
-    }
+    // A sending control waits while another packs the report away, and never finds it missing;
+    // a reader waits out the instant at which a save renames the report's file into place.
+    EXPECT_NE(use_outcome.find(", failed 0\r\n"), std::string::npos) << role << ": " << use_outcome;
     std::printf("%s: the editor's %d rounds: %s  the other's: %s", role, Rounds(),
                 edit_outcome.c_str(), use_outcome.c_str());
     ASSERT_TRUE(DeleteFileA(scratch_.Path("stop").c_str()));

@@ -9,6 +9,11 @@ namespace {
 
 constexpr int kDescriptorFlags = _O_RDONLY | _O_BINARY | _O_TEXT;
 
+// A save renames its copy over the file, and holds it for that instant; a writer that holds it
+// for longer is still refused well within a page's patience.
+constexpr DWORD kHeldWaitMs = 1000;
+constexpr DWORD kHeldRetryMs = 10;
+
 DWORD ShareModeOf(ReadSharing sharing) {
   return sharing == ReadSharing::kWithWriters ? FILE_SHARE_READ | FILE_SHARE_WRITE
                                               : FILE_SHARE_READ;
@@ -17,8 +22,13 @@ DWORD ShareModeOf(ReadSharing sharing) {
 }  // namespace
 
 UniqueHandle QwOpenForReading(const QxStr& path, ReadSharing sharing, DWORD flags) {
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, ShareModeOf(sharing), nullptr,
-                                OPEN_EXISTING, flags, nullptr));
+  UniqueHandle file;
+  for (DWORD waited = 0;; waited += kHeldRetryMs) {
+    file.Reset(CreateFileA(path.c_str(), GENERIC_READ, ShareModeOf(sharing), nullptr, OPEN_EXISTING,
+                           flags, nullptr));
+    if (file || GetLastError() != ERROR_SHARING_VIOLATION || waited >= kHeldWaitMs) break;
+    Sleep(kHeldRetryMs);
+  }
   if (file && GetFileType(file.Get()) != FILE_TYPE_DISK) {
     file.Reset();
     SetLastError(ERROR_BAD_FILE_TYPE);

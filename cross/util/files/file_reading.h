@@ -10,7 +10,8 @@
 enum class ReadSharing {
   // Nobody, so that a file rewritten in place meanwhile is never read as a mix of two versions.
   // The product's own writers replace a file by renaming a whole copy over it, which asks for no
-  // write access to it; a writer that has the file open already makes the open fail at once.
+  // write access to it, but holds the file for the instant of the rename, which the open waits
+  // out; a writer that keeps the file open makes the open fail within a second.
   kReadersOnly,
   // Another program's file, such as a log that it holds open for writing all along, read as it
   // stands.
