@@ -61,8 +61,9 @@ TEST(ReadmeScript, StopsAtTheFirstFailureAndSaysWhatItWasDoing) {
     QxStr spec_file;
     testing::Matcher<const std::string&> error;  // the template's error
   } kCases[] = {
-      // A local template that isn't there has its number, and may have its name.
-      {server.Path("missing.xml"), testing::AnyOf(HasSubstr("6947="), HasSubstr("missing.xml"))},
+      // A local template that isn't there is named, as a fetched one is.
+      {server.Path("missing.xml"), HasSubstr("6960=Failed to get Caseloom template [" +
+                                             std::string(server.Path("missing.xml")) + "]")},
       {web.HttpUrl("files/missing.xml"), HasSubstr("files\\missing.xml] - status 404")},
   };
   for (const auto& [spec_file, error] : kCases) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cross/util/base/handle.h"
+#include "cross/util/files/file_limits.h"
 #include "cross/util/location/remote_object.h"
 #include "transport/http/http_calls.h"
 #include "transport/http/redirect.h"
@@ -22,9 +23,10 @@ using UniqueInternet = UniqueResource<HINTERNET, QxCloseInternetHandle>;
 inline constexpr DWORD kHttpRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
 inline constexpr char kHttpVersion[] = "HTTP/1.0";
-// The most that a download keeps, a hundred times the size of a large report: an answer without
-// end stops here, and is not kept, instead of filling the disk.
-inline constexpr DWORD kMaxFetchBytes = 256u << 20;
+// The most that a download keeps, as much as a report may hold unpacked: an answer without end
+// stops here, and is not kept, instead of filling the disk.
+inline constexpr DWORD kMaxFetchBytes = static_cast<DWORD>(kMaxReportFileSize);
+inline constexpr unsigned long kMaxFetchMegabytes = kMaxReportFileMegabytes;
 // How much of an answer's body GetResponseText keeps.
 inline constexpr std::size_t kResponseTextLimit = 4096;
 

@@ -169,7 +169,7 @@ bool QxHttpObject::GetFile(const QxStr& destination, const QxStr& method) {
 
 QxStr QxHttpObject::GetFailureText() const {
   if (too_large_) {
-    return QxStr::Format(QxStr::LoadString(IDS_DETAIL_TOO_LARGE).c_str(), kMaxFetchBytes >> 20);
+    return QxStr::Format(QxStr::LoadString(IDS_DETAIL_TOO_LARGE).c_str(), kMaxFetchMegabytes);
   }
   if (!redirect_.IsEmpty()) {
     return QxStr::Format(QxStr::LoadString(IDS_DETAIL_REDIRECTED).c_str(), status_,
@@ -232,7 +232,7 @@ bool QxHttpObject::InetReadFile(const QxStr& destination, bool set_file_time) {
   }
   if (too_large_) {
     read_failed = true;
-    QxRaiseMessage(IDS_FETCH_TOO_LARGE, GetLocation(), kMaxFetchBytes >> 20);
+    QxRaiseMessage(IDS_FETCH_TOO_LARGE, GetLocation(), kMaxFetchMegabytes);
   }
   // The connection may close early without a read failing: the announced length tells.
   if (!read_failed && announced && received_bytes_ != *announced) {
